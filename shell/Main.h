@@ -1,0 +1,65 @@
+#pragma once
+
+#include "InterfaceMode.h"
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Game;
+
+// Process-wide settings and the four output helpers. Main is never
+// instantiated: every member is static.
+class Main {
+public:
+    Main() = delete;
+
+    static const std::string title;
+
+    // Hooks of the window mode, given by the program entry so that the lower
+    // layers need no window toolkit.
+    struct GraphicHooks {
+        std::function<void()> start;                          // before anything can be shown
+        std::function<void(const std::string&)> errorDialog;  // modal error box
+        std::function<void(Game&, Game*)> run;                // the window until the user leaves
+    };
+
+    // The entry point: start-up, then the window or the console loop.
+    // Returns the process exit status.
+    static int main(const std::vector<std::string>& args, const GraphicHooks& hooks);
+
+    static InterfaceMode interfaceMode();
+    static void setInterfaceMode(InterfaceMode mode);
+
+    // A console line, or an error dialog in the window when asked; nothing in XBOARD.
+    static void showMessage(const std::string& text, bool dialog);
+    // TEXT only, no line end.
+    static void print(const std::string& text);
+    // To the user when asked; always one line appended to "Morvain.log".
+    static void log(const std::string& text, bool toUser, bool dialog);
+    // The error's text to the user and the log.
+    static void reportException(const std::exception& error);
+    static void reportException(std::exception_ptr error);
+
+    // Writes straight to standard output in every mode, one whole line, flushed.
+    static void writeLine(const std::string& text);
+
+    // Ends the process at once with the given status, standard output flushed.
+    [[noreturn]] static void exitProcess(int status);
+
+    // The kind of an exception followed by ": " and its message.
+    static std::string errorText(const std::exception& error);
+
+    static void setErrorDialog(std::function<void(const std::string&)> dialog);
+
+    // Splits a console line at every single space; trailing empty tokens are dropped.
+    static std::vector<std::string> splitTokens(const std::string& line);
+
+    static constexpr const char* logFileName = "Morvain.log";
+
+private:
+    static std::atomic<int> mode;
+};

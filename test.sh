@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Morvain in Release and runs every test, then
+# runs the tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+source "$(dirname "$0")/scripts/setup.sh"
+jobs=$(nproc)
+
+echo "== Release build and tests"
+build build -DCMAKE_BUILD_TYPE=Release
+(cd "$root/build" && ctest --output-on-failure -j"$jobs" --timeout 600)
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
+build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DMORVAIN_SANITIZE=address;undefined" -DMORVAIN_BUILD_BENCH=OFF
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" --timeout 900 -LE slow)
+
+echo "== All tests passed"

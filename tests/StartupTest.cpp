@@ -1,0 +1,178 @@
+#include "MorvainProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::WorkDir;
+
+namespace {
+
+const std::string textStart = "Loading config file:\n\nLoading config2 file:\n";
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+class Startup : public testing::Test {
+protected:
+    void SetUp() override { dir.write("Morvain.config", testsupport::shippedConfig()); }
+    WorkDir dir;
+};
+
+TEST_F(Startup, TextModeWithOnlyTheFirstConfiguration)
+{
+    auto r = dir.run({"textmode"}, "quit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(startsWith(r.out, textStart + "Config2 not loaded\n")) << r.out;
+    EXPECT_EQ(r.out.find("Error in config file"), std::string::npos) << r.out;
+}
+
+TEST_F(Startup, TextModeAnswersEachLineAndAnEmptyLineButNotAfterQuit)
+{
+    auto r = dir.run({"textmode"}, "nonsense\n\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(endsWith(r.out, "Unknown command\n\nUnknown command\n\n")) << r.out;
+}
+
+TEST_F(Startup, XboardModeShowsOnlyProtocolLines)
+{
+    auto r = dir.run({"xboard"}, "nonsense\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Unknown command\n");
+}
+
+TEST_F(Startup, FurtherArgumentsAreIgnored)
+{
+    auto r = dir.run({"textmode", "xboard", "more"}, "quit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(startsWith(r.out, textStart)) << r.out;
+}
+
+TEST_F(Startup, ExitEndsTheProgram)
+{
+    auto r = dir.run({"textmode"}, "exit\nnonsense\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("Unknown command"), std::string::npos) << r.out;
+}
+
+TEST_F(Startup, EndOfInputEndsTheLoopLikeQuit)
+{
+    for (const char* mode : {"textmode", "xboard"}) {
+        auto r = dir.run({mode}, "nonsense\n", 20);
+        EXPECT_FALSE(r.timedOut) << mode;
+        EXPECT_EQ(r.status, 0) << mode;
+    }
+    auto r = dir.run({"xboard"}, "", 20);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Startup, CarriageReturnIsDroppedFromInputLines)
+{
+    auto r = dir.run({"xboard"}, "quit\r\nnonsense\r\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Startup, OtherFirstArgumentsOpenTheWindowMode)
+{
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {"Textmode"}, {"TEXTMODE"}, {"XBoard"}, {"window"}}) {
+        auto r = dir.run(args, "nonsense\nquit\n", 30);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0);
+        // Nothing of the console: no loading lines, no answers.
+        EXPECT_EQ(r.out, "") << (args.empty() ? "(none)" : args[0]);
+    }
+}
+
+struct BadConfig {
+    const char* name;
+    bool present;
+    std::string content;
+};
+
+void PrintTo(const BadConfig& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableConfig : public testing::TestWithParam<BadConfig> {};
+
+TEST_P(UnreadableConfig, EndsWithStatusMinusOne)
+{
+    WorkDir dir;
+    if (GetParam().present)
+        dir.write("Morvain.config", GetParam().content);
+    auto text = dir.run({"textmode"}, "quit\n");
+    EXPECT_EQ(text.status, 255);
+    EXPECT_EQ(text.out, "Loading config file:\n\nCan't read config file\n");
+    EXPECT_EQ(text.log, "Can't read config file\n");
+    auto xboard = dir.run({"xboard"}, "quit\n");
+    EXPECT_EQ(xboard.status, 255);
+    EXPECT_EQ(xboard.out, "Can't read config file\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableConfig,
+                         testing::Values(BadConfig{"Missing", false, ""},
+                                         BadConfig{"LineWithoutEquals", true, "LogicalProcessorsCount = 1\nbroken\n"},
+                                         BadConfig{"EmptyValue", true, "BoardStructure =\n"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Startup, MalformedSecondConfigurationIsDroppedWhole)
+{
+    dir.write("Morvain.config2", testsupport::shippedConfig() + "a line without equals\n");
+    auto r = dir.run({"textmode"}, "quit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(startsWith(r.out, textStart + "Config2 not loaded\n")) << r.out;
+    EXPECT_EQ(r.log.find("Config2"), std::string::npos);
+}
+
+TEST_F(Startup, ReadableSecondConfigurationIsNotReported)
+{
+    dir.write("Morvain.config2", testsupport::shippedConfig());
+    auto r = dir.run({"textmode"}, "quit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(startsWith(r.out, textStart)) << r.out;
+    EXPECT_EQ(r.out.find("Config2 not loaded"), std::string::npos) << r.out;
+}
+
+TEST_F(Startup, UnwritableLogDoesNotStopTextOutput)
+{
+    // A directory in the log's place cannot be opened as a file, also for root.
+    std::filesystem::create_directory(dir.file("Morvain.log"));
+    auto r = dir.run({"textmode"}, "nonsense\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(startsWith(r.out, textStart)) << r.out;
+    EXPECT_NE(r.out.find("Unknown command\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Startup, WriteProtectedLogDoesNotStopTextOutput)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes through file permissions; the directory case covers it";
+    dir.write("Morvain.log", "old\n");
+    ::chmod(dir.file("Morvain.log").c_str(), 0444);
+    auto r = dir.run({"textmode"}, "nonsense\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Unknown command\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Startup, EveryStartBeginsWithAnEmptyLog)
+{
+    dir.write("Morvain.log", "lines of an earlier run\n");
+    std::filesystem::rename(dir.file("Morvain.config"), dir.file("saved.config"));
+    auto first = dir.run({"xboard"}, "quit\n");
+    EXPECT_EQ(first.log, "Can't read config file\n");
+    std::filesystem::rename(dir.file("saved.config"), dir.file("Morvain.config"));
+    auto second = dir.run({"xboard"}, "quit\n");
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.log.find("Can't read config file"), std::string::npos) << second.log;
+}
+
+} // namespace

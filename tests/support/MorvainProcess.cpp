@@ -1,0 +1,213 @@
+#include "MorvainProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+std::string sourceDir() { return MORVAIN_SOURCE_DIR; }
+std::string binaryPath() { return MORVAIN_BINARY; }
+
+WorkDir::WorkDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "morvain-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = buffer.data();
+}
+
+WorkDir::~WorkDir()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WorkDir::write(const std::string& name, const std::string& content) const
+{
+    std::ofstream out(file(name), std::ios::binary);
+    out << content;
+}
+
+std::string WorkDir::read(const std::string& name) const
+{
+    std::ifstream in(file(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WorkDir::exists(const std::string& name) const
+{
+    return std::filesystem::exists(file(name));
+}
+
+RunResult WorkDir::run(const std::vector<std::string>& args, const std::string& input,
+                       double timeoutSeconds, const std::map<std::string, std::string>& env) const
+{
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+
+    std::string binary = binaryPath();
+    std::vector<std::string> argvStrings{binary};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(inPipe[0], 0);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        if (chdir(path_.c_str()) != 0)
+            _exit(127);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        for (const auto& [key, value] : env)
+            setenv(key.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        for (auto& s : argvStrings)
+            argv.push_back(const_cast<char*>(s.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(inPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    signal(SIGPIPE, SIG_IGN);
+
+    RunResult result;
+    size_t written = 0;
+    int inFd = inPipe[1];
+    if (input.empty()) {
+        close(inFd);
+        inFd = -1;
+    }
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    bool outOpen = true, errOpen = true;
+    char buffer[65536];
+    while (outOpen || errOpen) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd fds[3];
+        int n = 0;
+        int outIndex = -1, errIndex = -1, inIndex = -1;
+        if (outOpen) { fds[n] = {outPipe[0], POLLIN, 0}; outIndex = n++; }
+        if (errOpen) { fds[n] = {errPipe[0], POLLIN, 0}; errIndex = n++; }
+        if (inFd >= 0) { fds[n] = {inFd, POLLOUT, 0}; inIndex = n++; }
+        if (poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long>(left, 1000))) < 0)
+            continue;
+        if (outIndex >= 0 && fds[outIndex].revents) {
+            ssize_t r = ::read(outPipe[0], buffer, sizeof buffer);
+            if (r <= 0) outOpen = false; else result.out.append(buffer, static_cast<size_t>(r));
+        }
+        if (errIndex >= 0 && fds[errIndex].revents) {
+            ssize_t r = ::read(errPipe[0], buffer, sizeof buffer);
+            if (r <= 0) errOpen = false; else result.err.append(buffer, static_cast<size_t>(r));
+        }
+        if (inIndex >= 0 && fds[inIndex].revents) {
+            ssize_t w = ::write(inFd, input.data() + written, input.size() - written);
+            if (w <= 0) {
+                close(inFd);
+                inFd = -1;
+            } else {
+                written += static_cast<size_t>(w);
+                if (written == input.size()) {
+                    close(inFd);
+                    inFd = -1;
+                }
+            }
+        }
+    }
+    if (inFd >= 0)
+        close(inFd);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.status = 128 + WTERMSIG(status);
+    if (exists("Morvain.log") && std::filesystem::is_regular_file(file("Morvain.log")))
+        result.log = read("Morvain.log");
+    result.dir = path_;
+    return result;
+}
+
+std::string shippedConfig()
+{
+    std::ifstream in(sourceDir() + "/Morvain.config", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string configWith(const std::map<std::string, std::string>& values, const std::vector<std::string>& removed)
+{
+    std::map<std::string, std::string> pending = values;
+    std::ostringstream out;
+    for (const std::string& line : lines(shippedConfig())) {
+        size_t eq = line.find('=');
+        if (line.empty() || line[0] == '/' || eq == std::string::npos) {
+            out << line << '\n';
+            continue;
+        }
+        std::string key = line.substr(0, eq);
+        while (!key.empty() && key.back() == ' ')
+            key.pop_back();
+        bool drop = false;
+        for (const auto& r : removed)
+            drop = drop || r == key;
+        if (drop)
+            continue;
+        auto it = pending.find(key);
+        if (it != pending.end()) {
+            out << key << " = " << it->second << '\n';
+            pending.erase(it);
+        } else {
+            out << line << '\n';
+        }
+    }
+    for (const auto& [key, value] : pending)
+        out << key << " = " << value << '\n';
+    return out.str();
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::string current;
+    for (char c : text) {
+        if (c == '\n') {
+            result.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        result.push_back(current);
+    return result;
+}
+
+} // namespace testsupport

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Drives the real program: a fresh working directory with the given files,
+// the program run there with arguments and standard input.
+namespace testsupport {
+
+struct RunResult {
+    std::string out;     // standard output
+    std::string err;     // standard error
+    int status = -1;     // exit status as the shell sees it (-1 becomes 255)
+    bool timedOut = false;
+    std::string log;     // "Morvain.log" afterwards
+    std::string dir;     // the working directory (kept until the next run in it is cleaned)
+};
+
+class WorkDir {
+public:
+    WorkDir();
+    ~WorkDir();
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& content) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+    // Runs build/morvain here; kills it after timeoutSeconds.
+    RunResult run(const std::vector<std::string>& args, const std::string& input,
+                  double timeoutSeconds = 60, const std::map<std::string, std::string>& env = {}) const;
+
+private:
+    std::string path_;
+};
+
+// The repository's shipped "Morvain.config".
+std::string shippedConfig();
+
+// The shipped configuration with some keys set to other values (added when missing)
+// and some removed.
+std::string configWith(const std::map<std::string, std::string>& values,
+                       const std::vector<std::string>& removed = {});
+
+// Lines of a text, split at line feeds (a last line without one counts too).
+std::vector<std::string> lines(const std::string& text);
+
+std::string sourceDir();
+std::string binaryPath();
+
+} // namespace testsupport
