@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PieceSquareTables.h"
+
+#include <atomic>
+#include <random>
+#include <string>
+
+class ConfigFile;
+
+// The static evaluator: scores its worker's position for the side to move,
+// in centipawns, within an alpha-beta window. One per worker set; called by
+// one thread at a time.
+class Evaluator {
+public:
+    virtual ~Evaluator() = default;
+    Evaluator(const Evaluator&) = delete;
+    Evaluator& operator=(const Evaluator&) = delete;
+
+    virtual int evaluate(int alpha, int beta) = 0;
+    int evaluateFullWindow() { return evaluate(-30000, 30000); }
+
+    // Pawns with two decimals: 150 is 1.50, -5 is -0.05.
+    static std::string formatScore(int centipawns);
+
+    const PieceSquareTables& positionTables() const { return tables; }
+
+    // Options the window changes between searches.
+    bool isLazyEval() const { return lazyEval.load(std::memory_order_relaxed); }
+    void setLazyEval(bool on) { lazyEval.store(on, std::memory_order_relaxed); }
+    bool isPawnsAnalyse() const { return pawnsAnalyse.load(std::memory_order_relaxed); }
+    void setPawnsAnalyse(bool on) { pawnsAnalyse.store(on, std::memory_order_relaxed); }
+    int maxRandomValue() const { return maxRandom.load(std::memory_order_relaxed); }
+    void setMaxRandomValue(int value) { maxRandom.store(value, std::memory_order_relaxed); }
+
+protected:
+    // Reads and echoes the seven tables and the thirteen settings.
+    Evaluator(const ConfigFile& config, int rows, int cols);
+
+    // white - black plus the random term.
+    int randomizedDifference(int white, int black);
+
+    int dynamicMaterialPercent = 0;
+    int isolatedPawnPenalty = 0;
+    int doubledPawnPenalty = 0;
+    int freePawnStep = 0;
+    int freePawnMinAward = 0;
+    int kingProtectingPawnAward = 0;
+    int kingNearPawnAward = 0;
+    int kingMovedPenalty = 0;
+    int lazyEvalMargin = 0;
+    bool useOnlyMaterialAndPositions = false;
+    PieceSquareTables tables;
+
+private:
+    void readPositionTable(const ConfigFile& config, const std::string& name, int piece);
+
+    std::atomic<int> maxRandom{0};
+    std::atomic<bool> pawnsAnalyse{false};
+    std::atomic<bool> lazyEval{false};
+    std::mt19937_64 randomSource;
+};
