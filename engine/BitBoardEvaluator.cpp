@@ -13,11 +13,6 @@ namespace {
 constexpr int W = 0;
 constexpr int B = 1;
 
-constexpr uint64_t FILES_A_TO_G = 0x7F7F7F7F7F7F7F7FULL;
-constexpr uint64_t FILES_B_TO_H = 0xFEFEFEFEFEFEFEFEULL;
-constexpr uint64_t RANKS_3_TO_7 = 0x00FFFFFFFFFF0000ULL;
-constexpr uint64_t RANKS_2_TO_6 = 0x0000FFFFFFFFFF00ULL;
-
 int popcount(uint64_t set) { return std::popcount(set); }
 
 int readEchoedInt(const ConfigFile& config, const std::string& key)
@@ -126,25 +121,23 @@ void BitBoardEvaluator::computeAttackSets()
             bool diagonal = type == 3 || type == 5;
             bool straight = type == 4 || type == 5;
             if (type == 2)
-                attacks |= BitBoardPosition::attackTable[static_cast<int>(AttackDirection::KNIGHT)][square];
+                attacks |= BitBoardPosition::attackTable[BitBoardPosition::KNIGHT][square];
             if (diagonal)
-                for (AttackDirection d : {AttackDirection::LINE_UP_LEFT, AttackDirection::LINE_UP_RIGHT,
-                                          AttackDirection::LINE_DOWN_LEFT, AttackDirection::LINE_DOWN_RIGHT})
-                    attacks |= trimRay(BitBoardPosition::attackTable[static_cast<int>(d)][square],
-                                       d == AttackDirection::LINE_UP_LEFT || d == AttackDirection::LINE_UP_RIGHT);
+                for (int d : BitBoardPosition::bishopDirections)
+                    attacks |= trimRay(BitBoardPosition::attackTable[d][square], BitBoardPosition::risingDirection(d));
             if (straight)
-                for (AttackDirection d : {AttackDirection::LINE_UP, AttackDirection::LINE_RIGHT,
-                                          AttackDirection::LINE_DOWN, AttackDirection::LINE_LEFT})
-                    attacks |= trimRay(BitBoardPosition::attackTable[static_cast<int>(d)][square],
-                                       d == AttackDirection::LINE_UP || d == AttackDirection::LINE_RIGHT);
+                for (int d : BitBoardPosition::rookDirections)
+                    attacks |= trimRay(BitBoardPosition::attackTable[d][square], BitBoardPosition::risingDirection(d));
         }
         pieceAttacks[side] = attacks;
     }
     // Pawn captures onto the last rank are left out, as in the generator's masks.
     uint64_t whitePawns = p.bitboards[1];
     uint64_t blackPawns = p.bitboards[9];
-    pawnAttacks[W] = ((whitePawns << 7) & FILES_A_TO_G & RANKS_3_TO_7) | ((whitePawns << 9) & FILES_B_TO_H & RANKS_3_TO_7);
-    pawnAttacks[B] = ((blackPawns >> 9) & FILES_A_TO_G & RANKS_2_TO_6) | ((blackPawns >> 7) & FILES_B_TO_H & RANKS_2_TO_6);
+    pawnAttacks[W] = ((whitePawns << 7) & BitBoardPosition::pawnCaptureLowMask[W]) |
+                     ((whitePawns << 9) & BitBoardPosition::pawnCaptureHighMask[W]);
+    pawnAttacks[B] = ((blackPawns >> 9) & BitBoardPosition::pawnCaptureLowMask[B]) |
+                     ((blackPawns >> 7) & BitBoardPosition::pawnCaptureHighMask[B]);
     pieceAttacks[W] |= pawnAttacks[W];
     pieceAttacks[B] |= pawnAttacks[B];
 
@@ -192,7 +185,7 @@ int BitBoardEvaluator::evaluate(int alpha, int beta)
     int kingSquare[2] = {p.kingSquares[W], p.kingSquares[B]};
     for (int side = W; side <= B; ++side)
         kingNeighbours[side] = onBoard(kingSquare[side])
-                                   ? BitBoardPosition::attackTable[static_cast<int>(AttackDirection::KING)][kingSquare[side]]
+                                   ? BitBoardPosition::attackTable[BitBoardPosition::KING][kingSquare[side]]
                                    : 0;
 
     // Step 4. Piece-square sums

@@ -94,23 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CoveredPawns", weak, "4k3/8/8/8/8/6PP/8/4K3 w - - 0 1", 200},
         Case{"WeakSquareInFront", weak, "4k3/8/8/8/8/7P/8/4K3 w - - 0 1", 100 - 3},
         Case{"KingMoved", {{"Evaluator.PawnsAnalyse", "true"}, {"Evaluator.King.MoveBeforeCastlingAtBeginPenalty", "7"}},
-             "4k3/8/8/8/8/8/8/4K3 w k - 0 1", -7}),
+             "r3k3/8/8/8/8/8/8/4K2R w K - 0 1", 7}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BitBoardEvaluator, LazyExitOutsideTheWindowOnly)
 {
     InWorkDir cwd;
-    // A knight up (300) less 7 for White's lost castling: 293 in full.
+    // A knight up (300) and 7 for Black's lost castling: 307 in full.
     std::unique_ptr<Game> game = makeGame(1, silentSettings({{"Evaluator.PawnsAnalyse", "true"},
                                                              {"Evaluator.King.MoveBeforeCastlingAtBeginPenalty", "7"},
                                                              {"Evaluator.LazyEval", "true"},
                                                              {"Evaluator.LazyEval.Value", "50"}}));
-    game->setBoardFromFen("4k3/8/8/8/8/8/8/3NK3 w k - 0 1");
+    game->setBoardFromFen("r3k3/8/8/8/8/8/8/3NK2R w K - 0 1");
     Evaluator& evaluator = game->getEvaluator(0);
     EXPECT_EQ(evaluator.evaluate(-1000, 200), 300);
-    EXPECT_EQ(evaluator.evaluate(-1000, 260), 293);
+    EXPECT_EQ(evaluator.evaluate(-1000, 260), 307);
     EXPECT_EQ(evaluator.evaluate(350, 1000), 300);
-    EXPECT_EQ(evaluator.evaluate(349, 1000), 293);
+    EXPECT_EQ(evaluator.evaluate(349, 1000), 307);
 }
 
 // The same position with the colours swapped, the board turned upside down.

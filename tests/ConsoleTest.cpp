@@ -65,12 +65,12 @@ TEST_F(Console, PlaysAWholeGameToMate)
 {
     Lines session = textSession("f2f3\ne7e5\ng2g4\nd8h4\ne2e3\nquit\n");
     // Start board, then per move the board, its empty line and the loop's.
-    ASSERT_EQ(session.size(), 13u + 4 * 14 + 1 + 2 + 1);
+    ASSERT_EQ(session.size(), 13u + 4 * 14 + 1 + 2);
     Lines last = boardAt(session, 13 + 3 * 14);
     EXPECT_EQ(last[0], "8 r n b . k b n r ");
     EXPECT_EQ(last[4], "4 . . . . . . P q ");
     EXPECT_EQ(last[9], "pW e0 cf15 w39 b39");
-    EXPECT_EQ(last[10], "50m0 3r0 h4");
+    EXPECT_EQ(last[10], "50m1 3r1 h4");
     EXPECT_EQ(session[13 + 3 * 14 + 13], "0-1 {Black mates}");
     EXPECT_EQ(session[13 + 3 * 14 + 14], "");
     // No move is left after the mate.
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         // between two people the game goes on.
         Ending{"RepetitionIsNotClaimed", "g1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\ne2e4\nprint\n", ""},
         Ending{"FiftyMovesAreNotClaimed", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 99 60\na1a2\ne8d8\na2a3\n", ""},
-        Ending{"PromotionToKnight", "setboard 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1\nb7b8n\ne8d7\nb8c6\n", ""}),
+        Ending{"PromotionToKnight", "setboard 4k3/1P6/8/8/8/8/7p/4K3 w - - 0 1\nb7b8n\ne8f7\nb8c6\n", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Console, RefusesBadEditsAndTakeBacksAndChangesNothing)
@@ -129,19 +129,21 @@ TEST_F(Console, RefusesBadEditsAndTakeBacksAndChangesNothing)
 
 TEST_F(Console, EditsAPositionSquareBySquare)
 {
-    Lines session = textSession("eval\nclearboard\nsetfield e1K\nsetfield e8k\nsetfield a7P\nsetplayer b\n"
-                                "setcastlingflags 4\nsetenpassant 4\nprint\ne8d7\nsetplayer w\na7a8q\nquit\n");
+    Lines session = textSession("eval\nclearboard\nsetfield e1K\nsetfield e8k\nsetfield h8r\nsetfield a7P\n"
+                                "setfield d4P\nsetplayer b\nsetcastlingflags 4\nsetenpassant 3\nprint\ne8d7\n"
+                                "setplayer w\na7a8q\nquit\n");
     ASSERT_GT(session.size(), 16u);
     EXPECT_EQ(Lines(session.begin() + 13, session.begin() + 16), (Lines{"Score = 0.00", "", ""}));
     Lines cleared = boardAt(session, 16);
     EXPECT_EQ(cleared[0], "8 . . . . . . . . ");
     EXPECT_EQ(cleared[9], "pW e0 cf0 w0 b0");
-    auto printed = std::find(session.begin(), session.end(), "pB e5 cf4 w1 b0");
+    auto printed = std::find(session.begin(), session.end(), "pB e4 cf4 w2 b5");
     ASSERT_NE(printed, session.end());
-    EXPECT_EQ(*(printed - 10), "8 . . . . k . . . ");
-    EXPECT_EQ(*(printed - 9), "7 P . . . . . . . ");
+    EXPECT_EQ(*(printed - 9), "8 . . . . k . . r ");
+    EXPECT_EQ(*(printed - 8), "7 P . . . . . . . ");
+    EXPECT_EQ(*(printed - 5), "4 . . . P . . . . ");
     EXPECT_EQ(*(printed - 2), "1 . . . . K . . . ");
-    EXPECT_NE(std::find(session.begin(), session.end(), "8 Q . . . . . . . "), session.end());
+    EXPECT_NE(std::find(session.begin(), session.end(), "8 Q . . . . . . r "), session.end());
     EXPECT_NE(std::find(session.begin(), session.end(), "7 . . . k . . . . "), session.end());
     EXPECT_NE(log.find("clearboard\n\n"), std::string::npos) << log;
     EXPECT_NE(log.find("setfield a 7 P\n\n"), std::string::npos) << log;
@@ -177,7 +179,7 @@ TEST_F(Console, LogsUserMovesAsTypedAndTakeBacks)
 {
     Lines session = textSession("E2E4\ne7e5\ntakeback\nundo\nremove\ne2e4 silent\nd7d5\nremove\nquit\n");
     EXPECT_NE(log.find("E2E4\n\ne7e5\n\ntakeback\n\ntakeback\n\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("e2e4 \n\n"), std::string::npos) << "no \"silent\" in the log";
+    EXPECT_EQ(log.find("silent"), std::string::npos) << log;
     EXPECT_NE(log.find("d7d5\n\nremove\n\n"), std::string::npos) << log;
     // After the last remove the board is the start position again.
     auto last = std::find_end(session.begin(), session.end(), startBoard.begin(), startBoard.end());
@@ -214,7 +216,7 @@ TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
     Lines first = boardAt(session, 13);
     EXPECT_EQ(first[0], "8 r . . . k . . r ");
     EXPECT_EQ(first[3], "5 . . . p P . . . ");
-    EXPECT_EQ(first[9], "pW e0 cf7 w22 b22");
+    EXPECT_EQ(first[9], "pW e0 cf7 w17 b17");
     Lines second = boardAt(session, 13 + 14);
     EXPECT_EQ(second[0], "8 . . . . k . . . ");
     EXPECT_EQ(second[9], "pW e0 cf0 w0 b0");

@@ -38,12 +38,12 @@ TEST_F(OneWorker, ReadsSanMoves)
         {"3qk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "exd8Q", "e7d8q"},
         {"3qk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "exd8=N", "e7d8n"},
         {"3qk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "exd8", "e7d8q"},  // the first promotion generated
-        {"4k3/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Qh4e1", "h4e1"},
-        {"4k3/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Qhe1", "h4e1"},
-        {"4k3/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Qee1", "e4e1"},
-        {"4k3/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Q4e1", "e4e1"},   // a rank fixes nothing here: both on 4
-        {"4k3/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Qze1", nullptr},
-        {"4k3/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Qh7#", nullptr},  // the mate mark stays
+        {"1k6/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Qh4e1", "h4e1"},
+        {"1k6/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Qhe1", "h4e1"},
+        {"1k6/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Qee1", "e4e1"},
+        {"1k6/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Q4e1", "e4e1"},   // a rank fixes nothing here: both on 4
+        {"1k6/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Qze1", nullptr},
+        {"1k6/8/8/8/4Q2Q/8/8/K7 w - - 0 1", "Qh7#", nullptr},  // the mate mark stays
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O", "e8g8"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O-O", "e8c8"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O-O", "e1c1"},
@@ -248,10 +248,14 @@ TEST_F(FourWorkers, StayInStepThroughEveryBroadcastAndRefusal)
     refused([&] { game->setBoardFromFen("8/8/8 w - - 0 1"); });
     refused([&] { game->setBoardFromFen("rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"); });
 
+    refused([&] { game->setEnPassantFile(0); });  // no pawn made a double step there
+    game->setEnPassantFile(-1);
+    EXPECT_TRUE(workersInStep(*game));
+    game->setEnPassantFile(3);
+    EXPECT_TRUE(workersInStep(*game));
     game->setSideToMove(1);
     EXPECT_TRUE(workersInStep(*game));
     game->setCastlingFlags(5);
-    game->setEnPassantFile(3);
     EXPECT_TRUE(workersInStep(*game));
     game->setField(4, 3, 'q');
     EXPECT_TRUE(workersInStep(*game));

@@ -161,13 +161,22 @@ public:
             std::string word = commandWords[below(static_cast<int>(std::size(commandWords)))];
             int arguments = below(4);
             for (int i = 0; i < arguments; ++i) {
+                word += ' ';
                 switch (below(4)) {
-                case 0: word += " " + number(); break;
-                case 1: word += " " + std::string(1, static_cast<char>('a' + below(10))) +
-                                static_cast<char>('0' + below(10)) + "KQRBNPkqrbnp.x"[below(14)];
+                case 0:
+                    word += number();
                     break;
-                case 2: word += " " + randomWord(); break;
-                default: word += " "; break;
+                case 1:
+                    // A square and a piece letter, sometimes off the board.
+                    word += static_cast<char>('a' + below(10));
+                    word += static_cast<char>('0' + below(10));
+                    word += "KQRBNPkqrbnp.x"[below(14)];
+                    break;
+                case 2:
+                    word += randomWord();
+                    break;
+                default:
+                    break;
                 }
             }
             return word;
@@ -186,12 +195,15 @@ TEST(InterpreterFuzz, BadInputLeavesEveryWorkerInStep)
     ASSERT_EQ(game->workerCount(), 4);
     Fuzzer fuzzer(20240611);
     int lines = 0;
+    int changed = 0;
     {
         QuietOutput quiet;
         CommandInterpreter interpreter(*game);
-        for (; lines < 2500; ++lines) {
+        for (; lines < 20000; ++lines) {
             std::string line = fuzzer.line(*game, cwd.workDir());
+            uint64_t before = game->getPosition(0).hashKey;
             interpreter.execute(Main::splitTokens(line));
+            changed += game->getPosition(0).hashKey != before;
             testing::AssertionResult inStep = gametest::workersInStep(*game);
             std::string problem = game->getPosition(0).consistencyProblem();
             if (!inStep || !problem.empty()) {
@@ -203,7 +215,9 @@ TEST(InterpreterFuzz, BadInputLeavesEveryWorkerInStep)
                 cwd.clearLog();
         }
     }
-    EXPECT_EQ(lines, 2500);
+    EXPECT_EQ(lines, 20000);
+    // Most lines are refused, but enough get through for games to go on.
+    EXPECT_GT(changed, lines / 5);
 }
 
 } // namespace
