@@ -24,8 +24,8 @@ int integerArgument(const std::string& text)
 
 std::string lowerCase(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -37,7 +37,10 @@ bool isSilent(const CommandInterpreter::Tokens& tokens)
 } // namespace
 
 CommandInterpreter::CommandInterpreter(Game& driven)
-    : game(driven), board(driven.getPosition(0)), generator(driven.getMoveGenerator(0)), evaluator(driven.getEvaluator(0))
+    : game(driven)
+    , board(driven.getPosition(0))
+    , generator(driven.getMoveGenerator(0))
+    , evaluator(driven.getEvaluator(0))
 {
 }
 
@@ -132,8 +135,8 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
             Main::setInterfaceMode(InterfaceMode::XBOARD);
             return true;
         }
-        static const char* const ignored[] = {"accepted", "rejected", "random", "?",       "result", "name",
-                                              "rating",   "computer", "post",   "nopost", "otim"};
+        static const char* const ignored[] = { "accepted", "rejected", "random", "?", "result", "name", "rating",
+            "computer", "post", "nopost", "otim" };
         for (const char* w : ignored)
             if (word == w)
                 return true;

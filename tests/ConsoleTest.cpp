@@ -12,30 +12,41 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const Lines startBoard = {
-    "8 r n b q k b n r ", "7 p p p p p p p p ", "6 . . . . . . . . ", "5 . . . . . . . . ",
-    "4 . . . . . . . . ", "3 . . . . . . . . ", "2 P P P P P P P P ", "1 R N B Q K B N R ",
-    "  a b c d e f g h",  "pW e0 cf15 w39 b39", "50m0 3r0 h0",
+    "8 r n b q k b n r ",
+    "7 p p p p p p p p ",
+    "6 . . . . . . . . ",
+    "5 . . . . . . . . ",
+    "4 . . . . . . . . ",
+    "3 . . . . . . . . ",
+    "2 P P P P P P P P ",
+    "1 R N B Q K B N R ",
+    "  a b c d e f g h",
+    "pW e0 cf15 w39 b39",
+    "50m0 3r0 h0",
 };
 
 class Console : public testing::Test {
 protected:
-    void SetUp() override { dir.write("Morvain.config", testsupport::configWith({{"TranspositionTableMemory(MB)", "1"}})); }
+    void SetUp() override
+    {
+        dir.write("Morvain.config", testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" } }));
+    }
 
     // The text console's lines after the banner.
     Lines textSession(const std::string& input)
     {
-        auto r = dir.run({"textmode"}, input);
+        auto r = dir.run({ "textmode" }, input);
         EXPECT_EQ(r.status, 0);
         Lines all = lines(r.out);
         auto banner = std::find(all.begin(), all.end(), "Morvain v1.51");
         EXPECT_NE(banner, all.end()) << r.out;
         log = r.log;
-        return banner == all.end() ? Lines{} : Lines(banner + 2, all.end());
+        return banner == all.end() ? Lines {} : Lines(banner + 2, all.end());
     }
 
     std::string xboardSession(const std::string& input)
     {
-        auto r = dir.run({"xboard"}, input);
+        auto r = dir.run({ "xboard" }, input);
         EXPECT_EQ(r.status, 0);
         log = r.log;
         return r.out;
@@ -49,7 +60,7 @@ protected:
 Lines boardAt(const Lines& session, size_t i)
 {
     return Lines(session.begin() + static_cast<long>(std::min(i, session.size())),
-                 session.begin() + static_cast<long>(std::min(i + 11, session.size())));
+        session.begin() + static_cast<long>(std::min(i + 11, session.size())));
 }
 
 TEST_F(Console, StartsWithTheBoardOfTheStartPosition)
@@ -85,30 +96,31 @@ struct Ending {
     std::string output;
 };
 
-void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+void PrintTo(const Ending& e, std::ostream* os)
+{
+    *os << e.name;
+}
 
-class Endings : public Console, public testing::WithParamInterface<Ending> {};
+class Endings : public Console, public testing::WithParamInterface<Ending> { };
 
 TEST_P(Endings, AreAnnouncedAfterTheUsersMove)
 {
     EXPECT_EQ(xboardSession(GetParam().input + "quit\n"), GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Console, Endings,
-    testing::Values(
-        Ending{"Mate", "setboard rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2\nD8H4\n",
-               "0-1 {Black mates}\n"},
-        Ending{"Stalemate", "setboard k7/8/1Q6/8/8/8/8/7K w - - 0 1\nb6c7\n", "1/2-1/2 {Stalemate}\n"},
-        Ending{"InsufficientMaterial", "setboard 4k3/8/8/8/8/8/3p4/3BK3 w - - 0 1\ne1d2\n",
-               "1/2-1/2 {Draw by insufficient material}\n\n"},
-        Ending{"MateWithBishopAgainstBishop", "setboard 7k/5K1b/3B4/4n3/8/8/8/8 w - - 0 1\nd6e5\n",
-               "1-0 {White mates}\n"},
+INSTANTIATE_TEST_SUITE_P(Console, Endings,
+    testing::Values(Ending { "Mate", "setboard rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2\nD8H4\n",
+                        "0-1 {Black mates}\n" },
+        Ending { "Stalemate", "setboard k7/8/1Q6/8/8/8/8/7K w - - 0 1\nb6c7\n", "1/2-1/2 {Stalemate}\n" },
+        Ending { "InsufficientMaterial", "setboard 4k3/8/8/8/8/8/3p4/3BK3 w - - 0 1\ne1d2\n",
+            "1/2-1/2 {Draw by insufficient material}\n\n" },
+        Ending { "MateWithBishopAgainstBishop", "setboard 7k/5K1b/3B4/4n3/8/8/8/8 w - - 0 1\nd6e5\n",
+            "1-0 {White mates}\n" },
         // Repetition and fifty moves are claimed only with the engine's move:
         // between two people the game goes on.
-        Ending{"RepetitionIsNotClaimed", "g1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\ne2e4\nprint\n", ""},
-        Ending{"FiftyMovesAreNotClaimed", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 99 60\na1a2\ne8d8\na2a3\n", ""},
-        Ending{"PromotionToKnight", "setboard 4k3/1P6/8/8/8/8/7p/4K3 w - - 0 1\nb7b8n\ne8f7\nb8c6\n", ""}),
+        Ending { "RepetitionIsNotClaimed", "g1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\ne2e4\nprint\n", "" },
+        Ending { "FiftyMovesAreNotClaimed", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 99 60\na1a2\ne8d8\na2a3\n", "" },
+        Ending { "PromotionToKnight", "setboard 4k3/1P6/8/8/8/8/7p/4K3 w - - 0 1\nb7b8n\ne8f7\nb8c6\n", "" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Console, RefusesBadEditsAndTakeBacksAndChangesNothing)
@@ -120,9 +132,11 @@ TEST_F(Console, RefusesBadEditsAndTakeBacksAndChangesNothing)
     std::string unknown;
     for (int i = 0; i < 11; ++i)
         unknown += "Unknown command\n";
-    EXPECT_EQ(out, unknown + "std::invalid_argument: no move to take back\nUnknown command\n"
-                             "std::invalid_argument: fewer than two moves to take back\nUnknown command\n"
-                             "Unknown command\nUnknown command\n");
+    EXPECT_EQ(out,
+        unknown
+            + "std::invalid_argument: no move to take back\nUnknown command\n"
+              "std::invalid_argument: fewer than two moves to take back\nUnknown command\n"
+              "Unknown command\nUnknown command\n");
     // Only e2e4 changed the game.
     EXPECT_EQ(dir.read("g.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n1. e2e4 \n");
 }
@@ -133,7 +147,7 @@ TEST_F(Console, EditsAPositionSquareBySquare)
                                 "setfield d4P\nsetplayer b\nsetcastlingflags 4\nsetenpassant 3\nprint\ne8d7\n"
                                 "setplayer w\na7a8q\nquit\n");
     ASSERT_GT(session.size(), 16u);
-    EXPECT_EQ(Lines(session.begin() + 13, session.begin() + 16), (Lines{"Score = 0.00", "", ""}));
+    EXPECT_EQ(Lines(session.begin() + 13, session.begin() + 16), (Lines { "Score = 0.00", "", "" }));
     Lines cleared = boardAt(session, 16);
     EXPECT_EQ(cleared[0], "8 . . . . . . . . ");
     EXPECT_EQ(cleared[9], "pW e0 cf0 w0 b0");
@@ -153,10 +167,11 @@ TEST_F(Console, AnswersProtocolWordsAndPings)
 {
     std::string out = xboardSession("protover 2\nping 7\nping -0012\nping x\naccepted setboard\notim 100\n"
                                     "result 1-0 {x}\nrandom\nprotover\nfoo\n");
-    EXPECT_EQ(out, "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\n"
-                   "feature done=1\npong 7\npong -12\nstd::invalid_argument: not a number: x\nUnknown command\n"
-                   "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\n"
-                   "feature done=1\nUnknown command\n");
+    EXPECT_EQ(out,
+        "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\n"
+        "feature done=1\npong 7\npong -12\nstd::invalid_argument: not a number: x\nUnknown command\n"
+        "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\n"
+        "feature done=1\nUnknown command\n");
 }
 
 TEST_F(Console, XboardWordStopsTheBoardDumps)
@@ -191,9 +206,10 @@ TEST_F(Console, SavesAndLoadsAGameSetUpFromFen)
 {
     Lines first = textSession("setboard r3k2r/ppp2ppp/8/3pP3/8/8/PPP2PPP/R3K2R b KQkq - 4 17\nf7f5\ne5f6\n"
                               "e8c8\nsavegame g\nquit\n");
-    EXPECT_EQ(dir.read("g.pgn"), "[]\n[Black \"Morvain v1.51\"]\n"
-                                 "[FEN \"r3k2r/ppp2ppp/8/3pP3/8/8/PPP2PPP/R3K2R b KQkq - 4 17 \"]\n\n\n"
-                                 "1. f7f5 e5f6\n2. e8c8 \n");
+    EXPECT_EQ(dir.read("g.pgn"),
+        "[]\n[Black \"Morvain v1.51\"]\n"
+        "[FEN \"r3k2r/ppp2ppp/8/3pP3/8/8/PPP2PPP/R3K2R b KQkq - 4 17 \"]\n\n\n"
+        "1. f7f5 e5f6\n2. e8c8 \n");
     auto saved = std::find(first.begin(), first.end(), "8 . . k r . . . r ");
     ASSERT_NE(saved, first.end());
     Lines before(saved, saved + 12);
@@ -210,8 +226,10 @@ TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
     std::string record = "r . . . k . . r\np p p . . p p p\n. . . . . . . .\n. . . p P . . .\n"
                          ". . . . . . . .\n. . . . . . . .\nP P P . . P P P\nR . . . K . . R\nKQk\n\n\n";
     dir.write("Morvain.bench", "two\nheaders\n" + record);
-    dir.write("other.bench", "h\nh\n" + record + ". . . . k . . .\n. . . . . . . .\n. . . . . . . .\n"
-                             ". . . . . . . .\n. . . . . . . .\n. . . . . . . .\n. . . . . . . .\n. . . . K . . .\n\n");
+    dir.write("other.bench",
+        "h\nh\n" + record
+            + ". . . . k . . .\n. . . . . . . .\n. . . . . . . .\n"
+              ". . . . . . . .\n. . . . . . . .\n. . . . . . . .\n. . . . . . . .\n. . . . K . . .\n\n");
     Lines session = textSession("loadboard 0\nloadboard other.bench 1\nloadboard other.bench 2\nquit\n");
     Lines first = boardAt(session, 13);
     EXPECT_EQ(first[0], "8 r . . . k . . r ");
@@ -222,7 +240,7 @@ TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
     EXPECT_EQ(second[9], "pW e0 cf0 w0 b0");
     // A record past the end is reported and changes nothing.
     auto report = std::find_if(session.begin() + 13 + 28, session.end(),
-                               [](const std::string& line) { return line.find("ends before bench record 2") != std::string::npos; });
+        [](const std::string& line) { return line.find("ends before bench record 2") != std::string::npos; });
     EXPECT_NE(report, session.end());
     EXPECT_EQ(boardAt(session, static_cast<size_t>(report - session.begin()) + 1)[9], "pW e0 cf0 w0 b0");
     EXPECT_NE(log.find("loadboard Morvain.bench\n\n"), std::string::npos) << log;
@@ -230,7 +248,7 @@ TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
 
 TEST_F(Console, SavesTheGameAtTheEndOfInput)
 {
-    auto r = dir.run({"xboard"}, "e2e4\nc7c5\n");
+    auto r = dir.run({ "xboard" }, "e2e4\nc7c5\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("LastGame.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n1. e2e4 c7c5\n");
 }
