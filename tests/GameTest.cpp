@@ -4,6 +4,10 @@
 
 #include "MoveGenerator.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using gametest::InWorkDir;
 using gametest::makeGame;
 using gametest::play;
@@ -201,17 +205,29 @@ TEST_F(OneWorker, LoadsBenchRecords)
     EXPECT_EQ(board.toFen(), "4k3/8/8/8/8/8/8/4K2Q w - - 0 1");
 }
 
-TEST_F(OneWorker, FailedSaveKeepsWhatWasThere)
+TEST_F(OneWorker, FailedSaveKeepsTheEarlierFile)
 {
-    // A directory in the file's place cannot be replaced.
-    std::filesystem::create_directory("taken.pgn");
-    cwd.workDir().write("taken.pgn/inside", "kept");
-    board.saveGame("taken.pgn", false, false, nullptr);
-    EXPECT_EQ(cwd.workDir().read("taken.pgn/inside"), "kept");
+    cwd.workDir().write("g.pgn", "an earlier game\n");
+    play(*game, { "e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7" });
+    // Writes past 40 bytes fail, so the save fails half way.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 40;
+    setrlimit(RLIMIT_FSIZE, &small);
+    board.saveGame("g.pgn", false, false, nullptr);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(cwd.workDir().read("g.pgn"), "an earlier game\n");
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator("."))
-        files += entry.path().filename().string().rfind("taken.pgn", 0) == 0;
+        files += entry.path().filename().string().rfind("g.pgn", 0) == 0;
     EXPECT_EQ(files, 1) << "no temporary file is left";
+
+    // A directory in the file's place cannot be replaced either.
+    std::filesystem::create_directory("taken.pgn");
+    board.saveGame("taken.pgn", false, false, nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory("taken.pgn"));
     EXPECT_NE(cwd.log().find("cannot replace taken.pgn"), std::string::npos) << cwd.log();
 }
 
