@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Move.h"
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +9,7 @@ class ConfigFile;
 class Evaluator;
 class MoveGenerator;
 class Position;
+struct Move;
 
 // One engine configuration: for every worker (search thread) an evaluator, a
 // position and a move generator of the configured board structure. Position 0
