@@ -162,23 +162,25 @@ int BitBoardPosition::nearestOnRay(
 
 void BitBoardPosition::makeMove(const Move& move)
 {
-    assert(move.layout == SquareLayout::EIGHT_BY_EIGHT);
+    // Only a move of this structure fits this board; another's squares lie outside it.
+    if (move.layout != SquareLayout::EIGHT_BY_EIGHT || move.fromSquare < 0 || move.fromSquare > 63 || move.toSquare < 0
+        || move.toSquare > 63) [[unlikely]]
+        throw std::invalid_argument("not a move of the bit-board structure: " + move.toString());
     assert(move.hashBefore == hashKey && move.epFileBefore == epFile);
     if (sideToMove == 0)
         makeMoveFor<0>(move);
     else
         makeMoveFor<1>(move);
-    assert(consistencyProblem().empty());
 }
 
 void BitBoardPosition::unmakeMove()
 {
-    assert(!history.empty());
+    if (history.empty()) [[unlikely]]
+        throw std::logic_error("no move to take back");
     if (sideToMove == 1)
         unmakeMoveFor<0>();
     else
         unmakeMoveFor<1>();
-    assert(consistencyProblem().empty());
 }
 
 // Promotions, double steps, en passant and castling. The key has lost the

@@ -32,16 +32,6 @@ public:
         return slot;
     }
 
-    // Room for up to n more moves at the end, for a generator that writes
-    // them there and then counts them in with grow.
-    Move* room(int n)
-    {
-        if (count + n > CAPACITY)
-            throw std::length_error("move list full");
-        return moves.data() + count;
-    }
-    void grow(int n) { count += n; }
-
     Move& operator[](int i) { return moves[i]; }
     const Move& operator[](int i) const { return moves[i]; }
 
