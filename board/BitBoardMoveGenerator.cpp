@@ -100,27 +100,45 @@ template<int Us, bool WithScores> void BitBoardMoveGenerator::generate(MoveList&
         move.promotion = static_cast<int8_t>(promotion);
         move.kind = kind;
     };
+    // A man has at most 27 targets, all pawns together at most 8 of one kind;
+    // the list's end is kept here meanwhile.
     auto addTargets = [&](int from, int mover, uint64_t squares) {
         const int* row = p.captureOrdering[mover & 7];
         const bool pinFree = (mover & 7) != P::KING_TYPE && !(pinned & bit(from));
+        Move* out = list.endWithRoom(27);
         while (squares) {
             const int to = __builtin_ctzll(squares);
             squares &= squares - 1;
             const int captured = p.squareCodes[to];
             const int score = WithScores ? exchangeScore(from, to, mover, captured, 0) : row[captured & 7];
-            emit(from, to, captured, static_cast<int16_t>(score), pinFree);
+            Move& move = *out++;
+            move = shared;
+            move.fromSquare = static_cast<int16_t>(from);
+            move.toSquare = static_cast<int16_t>(to);
+            move.captured = static_cast<int8_t>(captured);
+            move.orderingScore = static_cast<int16_t>(score);
+            move.pinFree = pinFree;
         }
+        list.setEnd(out);
     };
     auto addPawnMoves = [&](uint64_t squares, int delta) {
         const int* row = p.captureOrdering[P::PAWN];
+        Move* out = list.endWithRoom(8);
         while (squares) {
             const int to = __builtin_ctzll(squares);
             squares &= squares - 1;
             const int from = to - delta;
             const int captured = p.squareCodes[to];
             const int score = WithScores ? exchangeScore(from, to, pawnCode, captured, 0) : row[captured & 7];
-            emit(from, to, captured, static_cast<int16_t>(score), !(pinned & bit(from)));
+            Move& move = *out++;
+            move = shared;
+            move.fromSquare = static_cast<int16_t>(from);
+            move.toSquare = static_cast<int16_t>(to);
+            move.captured = static_cast<int8_t>(captured);
+            move.orderingScore = static_cast<int16_t>(score);
+            move.pinFree = !(pinned & bit(from));
         }
+        list.setEnd(out);
     };
     auto addPromotions = [&](int from, int to) {
         const int captured = p.squareCodes[to];

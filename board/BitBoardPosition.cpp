@@ -84,6 +84,18 @@ constexpr std::array<std::array<int8_t, 64>, 64> buildLineDirections(const Squar
     return directions;
 }
 
+constexpr std::array<std::array<uint64_t, 64>, 2> buildLineMasks(const SquareSets& table)
+{
+    std::array<std::array<uint64_t, 64>, 2> masks {};
+    for (int square = 0; square < 64; ++square) {
+        for (int d : BitBoardPosition::rookDirections)
+            masks[0][square] |= table[d][square];
+        for (int d : BitBoardPosition::bishopDirections)
+            masks[1][square] |= table[d][square];
+    }
+    return masks;
+}
+
 constexpr std::array<uint8_t, 64> buildCastlingMask()
 {
     std::array<uint8_t, 64> mask {};
@@ -120,6 +132,7 @@ constinit const std::array<std::array<uint64_t, 64>, 2> BitBoardPosition::pawnAt
 constinit const std::array<std::array<int8_t, 64>, 64> BitBoardPosition::lineDirection
     = buildLineDirections(buildAttackTable());
 constinit const std::array<uint8_t, 64> BitBoardPosition::castlingMask = buildCastlingMask();
+constinit const std::array<std::array<uint64_t, 64>, 2> BitBoardPosition::lineMask = buildLineMasks(buildAttackTable());
 
 BitBoardPosition::BitBoardPosition(
     const PieceSquareTables& pieceSquareTables, const ConfigFile& config, int workerCount, bool isFirstWorker)

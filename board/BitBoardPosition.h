@@ -170,6 +170,8 @@ public:
     static const std::array<std::array<uint64_t, 64>, 2> pawnAttackTable;
     // [from][to]: the line direction from one square to the other, -1 when on none.
     static const std::array<std::array<int8_t, 64>, 64> lineDirection;
+    // [0][square]: the squares on the rank and file through a square, [1]: on its diagonals.
+    static const std::array<std::array<uint64_t, 64>, 2> lineMask;
     // The rights left after a move from or to each square.
     static const std::array<uint8_t, 64> castlingMask;
 
@@ -192,8 +194,10 @@ public:
         const uint64_t enemy = bitboards[side == 0 ? BLACK_MEN : WHITE_MEN];
         const uint64_t queens = bitboards[enemyBase + QUEEN];
         // Looking through the own men finds the enemy sliders that could pin one.
-        uint64_t snipers = (rookAttacks(king, enemy) & (bitboards[enemyBase + ROOK] | queens))
-            | (bishopAttacks(king, enemy) & (bitboards[enemyBase + BISHOP] | queens));
+        const uint64_t straight = (bitboards[enemyBase + ROOK] | queens) & lineMask[0][king];
+        const uint64_t diagonal = (bitboards[enemyBase + BISHOP] | queens) & lineMask[1][king];
+        uint64_t snipers = (straight ? rookAttacks(king, enemy) & straight : 0)
+            | (diagonal ? bishopAttacks(king, enemy) & diagonal : 0);
         uint64_t pinned = 0;
         while (snipers) {
             const uint64_t between = betweenSquares(king, __builtin_ctzll(snipers)) & bitboards[0];
@@ -217,10 +221,11 @@ public:
             || (pawnAttackTable[1 - Attacker][square] & bitboards[base + PAWN])
             || (attackTable[KING][square] & bitboards[base + KING_TYPE]))
             return true;
-        uint64_t straight = bitboards[base + ROOK] | bitboards[base + QUEEN];
+        // Rays are looked along only when a slider stands on one of the square's lines.
+        const uint64_t straight = (bitboards[base + ROOK] | bitboards[base + QUEEN]) & lineMask[0][square];
         if (straight && (rookAttacks(square, occupied) & straight))
             return true;
-        uint64_t diagonal = bitboards[base + BISHOP] | bitboards[base + QUEEN];
+        const uint64_t diagonal = (bitboards[base + BISHOP] | bitboards[base + QUEEN]) & lineMask[1][square];
         return diagonal && (bishopAttacks(square, occupied) & diagonal);
     }
 
