@@ -1,0 +1,171 @@
+// The engine through the real program: XBoard sessions as a GUI speaks
+// them, and the console's level commands.
+#include "MorvainProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+namespace {
+
+using testsupport::lines;
+using testsupport::RunResult;
+using testsupport::WorkDir;
+
+std::string quietConfig(std::map<std::string, std::string> changes = {})
+{
+    std::map<std::string, std::string> settings {{"Evaluator.MaxRandomValue", "0"},
+                                                 {"Algorithm.RandomMistakesPercent", "0"},
+                                                 {"TranspositionTableMemory(MB)", "16"},
+                                                 {"LogicalProcessorsCount", "1"}};
+    for (const auto& [key, value] : changes)
+        settings[key] = value;
+    return testsupport::configWith(settings);
+}
+
+std::vector<std::string> matching(const std::string& text, const std::string& pattern)
+{
+    std::regex re(pattern);
+    std::vector<std::string> found;
+    for (const std::string& line : lines(text)) {
+        if (std::regex_match(line, re))
+            found.push_back(line);
+    }
+    return found;
+}
+
+bool hasLine(const std::string& text, const std::string& line)
+{
+    std::vector<std::string> all = lines(text);
+    return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+class EngineSession : public ::testing::Test {
+protected:
+    RunResult run(const std::string& mode, const std::string& input, std::map<std::string, std::string> changes = {},
+                  double timeout = 60)
+    {
+        dir.write("Morvain.config", quietConfig(std::move(changes)));
+        return dir.run({mode}, input, timeout);
+    }
+    WorkDir dir;
+};
+
+TEST_F(EngineSession, ProtoverAnswersTheFiveFeatureLines)
+{
+    RunResult r = run("xboard", "xboard\nprotover 2\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> features = matching(r.out, "feature .*");
+    std::vector<std::string> expected {"feature myname=\"Morvain v1.51\"", "feature setboard=1", "feature time=1",
+                                       "feature analyze=0", "feature done=1"};
+    EXPECT_EQ(features, expected);
+}
+
+TEST_F(EngineSession, XBoardGameAnswersMovesAndGo)
+{
+    RunResult r = run("xboard",
+                      "xboard\nprotover 2\nnew\nrandom\nlevel 0 1 0\npost\nhard\neasy\ntime 6000\notim 6000\n"
+                      "e2e4\nping 7\nforce\ne2e4\ngo\nping 8\nresult 1-0 {x}\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> moves = matching(r.out, "move [a-h][1-8][a-h][1-8][qrbn]?");
+    EXPECT_EQ(moves.size(), 2u) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "pong 7"));
+    EXPECT_TRUE(hasLine(r.out, "pong 8"));
+    // After "force" the user's move is played unanswered; "go" answers for the side to move.
+    std::vector<std::string> all = lines(r.out);
+    auto pong7 = std::find(all.begin(), all.end(), "pong 7");
+    auto pong8 = std::find(all.begin(), all.end(), "pong 8");
+    ASSERT_TRUE(pong7 < pong8);
+    EXPECT_EQ(std::count_if(pong7, pong8, [](const std::string& l) { return l.rfind("move ", 0) == 0; }), 1);
+    EXPECT_TRUE(matching(r.out, "Unknown command").empty()) << r.out;
+    // The engine's settings are echoed in the text console only.
+    EXPECT_TRUE(matching(r.out, "Algorithm\\..*").empty());
+}
+
+TEST_F(EngineSession, MovesPlayedUnderAFixedMoveTime)
+{
+    RunResult r = run("xboard", "xboard\nnew\nst 1\ngo\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(matching(r.out, "move [a-h][1-8][a-h][1-8][qrbn]?").size(), 1u) << r.out;
+    EXPECT_NE(r.log.find("timeForPuzzle = 1000"), std::string::npos) << r.log;
+}
+
+TEST_F(EngineSession, FractionalIncrementsAndHugeClocksAreRead)
+{
+    RunResult r = run("xboard", "xboard\nnew\nlevel 0 0:10 0.1\ngo\nforce\nlevel 40 5 0\ntime 99999999999\ngo\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(matching(r.out, "move [a-h][1-8][a-h][1-8][qrbn]?").size(), 2u) << r.out;
+    std::vector<std::string> left = matching(r.log, "timeLeft = [0-9]+");
+    ASSERT_EQ(left.size(), 2u) << r.log;
+    EXPECT_GE(std::stoll(left[0].substr(11)), 9900);
+    EXPECT_LE(std::stoll(left[0].substr(11)), 10000);
+    EXPECT_GE(std::stoll(left[1].substr(11)), 999999999000LL);
+}
+
+TEST_F(EngineSession, GoWithoutALegalMoveAnnouncesTheResult)
+{
+    RunResult r = run("xboard", "xboard\nsetboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo\n"
+                                "setboard 6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1\ngo\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.out, "1/2-1/2 {Stalemate}")) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "1-0 {White mates}")) << r.out;
+    EXPECT_FALSE(hasLine(r.out, "resign"));
+}
+
+TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)
+{
+    // Mode 2 shows no clock; "level" adds the clock to the depth limit; "depth"
+    // in the time mode adds a depth limit.
+    RunResult r = run("textmode",
+                      "levelmode depth\ndepth 2\ngo silent\nlevel 40 5 0\ngo silent\n"
+                      "levelmode time\ndepth 3\ngo silent\nlevelmode time&depth\nlevel 40 5\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> searches;
+    std::string current;
+    for (const std::string& line : lines(r.log)) {
+        if (line.rfind("turn: ", 0) == 0) {
+            if (!current.empty())
+                searches.push_back(current);
+            current.clear();
+        }
+        current += line + "\n";
+    }
+    searches.push_back(current);
+    ASSERT_EQ(searches.size(), 3u) << r.log;
+    EXPECT_EQ(searches[0].find("timeLeft = "), std::string::npos);
+    EXPECT_NE(searches[0].find("\n 2  "), std::string::npos);
+    EXPECT_EQ(searches[0].find("\n 3  "), std::string::npos);
+    EXPECT_NE(searches[1].find("timeLeft = "), std::string::npos);
+    EXPECT_EQ(searches[1].find("\n 3  "), std::string::npos);
+    EXPECT_NE(searches[2].find("timeLeft = "), std::string::npos);
+    EXPECT_EQ(searches[2].find("\n 4  "), std::string::npos);
+    // "level" with two arguments is not taken.
+    EXPECT_TRUE(hasLine(r.out, "Unknown command"));
+}
+
+TEST_F(EngineSession, ConsoleShowsSettingsAndTableInfo)
+{
+    RunResult r = run("textmode", "tableinfo\nquiescencesearch off\nusebook off\nquiescencesearch maybe\nquit\n",
+                      {{"<OptionalValue>Algorithm.Level.Time.Default", "60"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.out, "TranspositionTableMemory(MB) = 16"));
+    EXPECT_TRUE(hasLine(r.out, "Algorithm.Level.Time.Default = 60000"));
+    EXPECT_TRUE(hasLine(r.out, "<OptionalValue>Algorithm.OpenBook.Default = true"));
+    EXPECT_TRUE(hasLine(r.out, "Algorithm.NullMove.Reduce = 3"));
+    EXPECT_TRUE(hasLine(r.out, "transposition table used space: 0 of 262144"));
+    EXPECT_TRUE(hasLine(r.out, "Loading book FAILED"));
+    EXPECT_EQ(matching(r.out, "Unknown command").size(), 1u) << r.out;
+}
+
+TEST_F(EngineSession, ConsoleGameAgainstTheEngine)
+{
+    RunResult r = run("textmode", "levelmode depth\ndepth 3\ne2e4\nd2d4 silent\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(matching(r.out, "move [a-h][1-8][a-h][1-8][qrbn]?").size(), 2u) << r.out;
+    EXPECT_EQ(matching(r.log, "move [a-h][1-8][a-h][1-8][qrbn]?").size(), 2u);
+    EXPECT_NE(r.log.find("ply  score  time     nodes  pv"), std::string::npos);
+    EXPECT_FALSE(matching(r.log, " 3  [ -]{0,4}-?[0-9]+  [ 0-9]{5}  [ 0-9]{8}  .*").empty()) << r.log;
+}
+
+} // namespace
