@@ -1,6 +1,8 @@
 #include "Main.h"
 
+#include "CommandInterpreter.h"
 #include "ConfigFile.h"
+#include "Game.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,30 +38,22 @@ bool readLine(std::string& line)
     return true;
 }
 
-// The console's command interpreter takes over here once a game exists; until
-// then only "exit" and "quit" are understood.
-bool executeLine(const std::vector<std::string>& tokens)
+void runConsole(Game& game)
 {
-    if (!tokens.empty() && (tokens[0] == "exit" || tokens[0] == "quit"))
-        return false;
-    Main::writeLine("Unknown command");
-    return true;
-}
-
-void runConsole()
-{
+    CommandInterpreter interpreter(game);
+    interpreter.execute({"print"});
     std::string line;
     while (readLine(line)) {
         try {
-            if (!executeLine(Main::splitTokens(line)))
+            if (!interpreter.execute(Main::splitTokens(line)))
                 return;
             Main::showMessage("", false);
         } catch (const std::exception& e) {
             Main::reportException(e);
         }
     }
-    // End of input ends the loop as "quit" does.
-    executeLine({"quit"});
+    // End of input ends the loop as "quit" does, saving the game.
+    interpreter.execute({"quit"});
 }
 
 } // namespace
@@ -91,9 +85,25 @@ int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
         showMessage("Config2 not loaded", false);
     }
 
-    if (interfaceMode() == InterfaceMode::GRAPHIC)
-        return 0;
+    // The games live until the process ends; the exit skips their destructors.
+    static std::unique_ptr<Game> game;
+    static std::unique_ptr<Game> secondGame;
+    game = std::make_unique<Game>(*config);
+    if (config2)
+        secondGame = std::make_unique<Game>(*config2);
+    if (game->workerCount() == 0)
+        return -1;
 
-    runConsole();
+    if (interfaceMode() == InterfaceMode::GRAPHIC) {
+        try {
+            if (hooks.run)
+                hooks.run(*game, secondGame.get());
+        } catch (const std::exception& e) {
+            showMessage("Game User Interface: " + errorText(e), true);
+        }
+        return 0;
+    }
+
+    runConsole(*game);
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,8 +34,70 @@ TEST_F(Startup, TextModeWithOnlyTheFirstConfiguration)
 {
     auto r = dir.run({"textmode"}, "quit\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(startsWith(r.out, textStart + "Config2 not loaded\n")) << r.out;
+    EXPECT_TRUE(startsWith(r.out, textStart + "Config2 not loaded\nProcessorsCount = 1\nStructure BitBoard\n\n"))
+        << r.out;
     EXPECT_EQ(r.out.find("Error in config file"), std::string::npos) << r.out;
+    // The banner, then the board of "print".
+    EXPECT_NE(r.out.find("\n\n\n\n\nMorvain v1.51\n\n8 r n b q k b n r \n"), std::string::npos) << r.out;
+    EXPECT_TRUE(endsWith(r.out, "50m0 3r0 h0\n" + testsupport::lines(r.out).rbegin()[1] + "\n\n")) << r.out;
+}
+
+struct WorkerCountCase {
+    const char* name;
+    std::string value;
+    std::string expected;  // in the output
+    int status;
+};
+
+void PrintTo(const WorkerCountCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkerCount : public testing::TestWithParam<WorkerCountCase> {};
+
+TEST_P(WorkerCount, IsReadFromTheConfiguration)
+{
+    WorkDir dir;
+    dir.write("Morvain.config", testsupport::configWith({{"LogicalProcessorsCount", GetParam().value},
+                                                         {"TranspositionTableMemory(MB)", "1"}}));
+    auto r = dir.run({"textmode"}, "quit\n");
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_NE(r.out.find(GetParam().expected), std::string::npos) << r.out.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WorkerCount,
+    testing::Values(
+        WorkerCountCase{"Four", "4", "ProcessorsCount = 4\nStructure BitBoard\n", 0},
+        WorkerCountCase{"CutTo256", "300", "ProcessorsCount = 256\n", 0},
+        WorkerCountCase{"Zero", "0", "Error in config file. Value LogicalProcessorsCount not set properly.\n\n", 255},
+        WorkerCountCase{"Negative", "-3", "Error in config file. Value LogicalProcessorsCount not set properly.\n", 255},
+        WorkerCountCase{"LowerCaseAuto", "auto", "Error in config file. Value LogicalProcessorsCount not set properly.\n",
+                        255}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Startup, AutoTakesTheAvailableProcessors)
+{
+    dir.write("Morvain.config", testsupport::configWith({{"LogicalProcessorsCount", "Auto"},
+                                                         {"TranspositionTableMemory(MB)", "1"}}));
+    auto r = dir.run({"textmode"}, "quit\n");
+    EXPECT_EQ(r.status, 0);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    int n = std::min(CPU_COUNT(&set), 256);
+    EXPECT_NE(r.out.find("ProcessorsCount = " + std::to_string(n) + "\n"), std::string::npos);
+    size_t structures = 0;
+    for (const std::string& line : testsupport::lines(r.out))
+        structures += line == "Structure BitBoard";
+    EXPECT_EQ(structures, static_cast<size_t>(n));
+}
+
+TEST_F(Startup, UnknownBoardStructureEndsTheProgram)
+{
+    dir.write("Morvain.config", testsupport::configWith({{"BoardStructure", "bitboard"}}));
+    auto r = dir.run({"textmode"}, "quit\n");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_TRUE(endsWith(r.out, "ProcessorsCount = 1\nError in config file. BoardStructure not set properly.\n\n"))
+        << r.out;
 }
 
 TEST_F(Startup, TextModeAnswersEachLineAndAnEmptyLineButNotAfterQuit)

@@ -1,0 +1,242 @@
+// The game file, the bench file and their readers. Files are read whole and
+// checked before a position changes; a save goes to a temporary file that
+// replaces the old one only when it is complete.
+#include "GameFile.h"
+
+#include "Main.h"
+#include "MoveGenerator.h"
+#include "Position.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+// Reads the file's lines; a line may end in a line feed, with or without a
+// carriage return before it.
+std::vector<std::string> readLines(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + fileName);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    if (in.bad())
+        throw std::runtime_error("cannot read " + fileName);
+    return lines;
+}
+
+// Cuts at every single space; empty pieces at the end are dropped.
+std::vector<std::string> splitAtSpaces(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (true) {
+        size_t space = text.find(' ', start);
+        if (space == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            break;
+        }
+        pieces.push_back(text.substr(start, space - start));
+        start = space + 1;
+    }
+    while (!pieces.empty() && pieces.back().empty())
+        pieces.pop_back();
+    return pieces;
+}
+
+std::string tagLine(const char* name, const std::string& value)
+{
+    return std::string("[") + name + " \"" + value + "\"]";
+}
+
+} // namespace
+
+GameRecord GameRecord::read(const std::string& fileName)
+{
+    GameRecord record;
+    std::vector<std::string> lines = readLines(fileName);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        int lineNumber = static_cast<int>(i) + 1;
+        if (line.empty())
+            continue;
+        if (line.rfind("[FEN ", 0) == 0) {
+            if (line.size() < 8)
+                throw std::runtime_error("FEN tag too short in line " + std::to_string(lineNumber));
+            std::string fen = line.substr(6, line.size() - 8);
+            std::string problem = Position::fenProblem(fen);
+            if (!problem.empty())
+                throw std::runtime_error("bad FEN in line " + std::to_string(lineNumber) + ": " + problem);
+            record.entries.push_back({Kind::FEN, fen, {}, lineNumber});
+        } else if (line[0] == '[') {
+            continue;
+        } else if (line[0] == '{') {
+            std::string comment = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
+            record.entries.push_back({Kind::COMMENT, comment, {}, lineNumber});
+        } else {
+            std::vector<std::string> pieces = splitAtSpaces(line);
+            if (pieces.size() < 2)
+                throw std::runtime_error("no move in line " + std::to_string(lineNumber) + ": " + line);
+            Entry entry{Kind::MOVES, {}, {pieces[1]}, lineNumber};
+            if (pieces.size() >= 3)
+                entry.moves.push_back(pieces[2]);
+            record.entries.push_back(std::move(entry));
+        }
+    }
+    return record;
+}
+
+void GameRecord::applyTo(Position& position, MoveGenerator& generator, std::vector<std::string>& comments) const
+{
+    position.newGame(false);
+    for (const Entry& entry : entries) {
+        switch (entry.kind) {
+        case Kind::FEN:
+            position.setBoardFromFen(entry.text);
+            break;
+        case Kind::COMMENT:
+            comments.push_back(entry.text);
+            break;
+        case Kind::MOVES:
+            // No move is looked for on a board that cannot be played.
+            position.requirePlayable();
+            for (const std::string& text : entry.moves) {
+                std::optional<Move> move = generator.findMove(text);
+                if (!move)
+                    throw std::runtime_error("illegal move " + text + " in line " + std::to_string(entry.lineNumber));
+                position.makeMove(*move);
+            }
+            break;
+        }
+    }
+}
+
+BenchRecord BenchRecord::read(const std::string& fileName, int index)
+{
+    if (index < 0)
+        throw std::runtime_error("no bench record " + std::to_string(index));
+    std::vector<std::string> lines = readLines(fileName);
+    // Record n starts after 11 n + 2 lines; 64 bits, so no index overflows.
+    int64_t first = 11 * static_cast<int64_t>(index) + 2;
+    if (first + 9 > static_cast<int64_t>(lines.size()))
+        throw std::runtime_error(fileName + " ends before bench record " + std::to_string(index));
+    BenchRecord record;
+    for (int row = 0; row < 8; ++row) {
+        const std::string& line = lines[static_cast<size_t>(first + row)];
+        if (line.size() < 15)
+            throw std::runtime_error("bench board line too short: " + line);
+        for (int file = 0; file < 8; ++file)
+            record.squares[7 - row][file] = line[static_cast<size_t>(2 * file)];
+    }
+    for (char c : lines[static_cast<size_t>(first + 8)]) {
+        if (c == 'K')
+            record.castlingBits |= 1;
+        else if (c == 'Q')
+            record.castlingBits |= 2;
+        else if (c == 'k')
+            record.castlingBits |= 4;
+        else if (c == 'q')
+            record.castlingBits |= 8;
+    }
+    return record;
+}
+
+void BenchRecord::applyTo(Position& position) const
+{
+    position.clear(false);
+    for (int rank = 7; rank >= 0; --rank)
+        for (int file = 0; file < 8; ++file)
+            position.setField(file, rank, squares[rank][file], false);
+    position.setCastlingFlags(castlingBits);
+}
+
+void Position::saveGame(const std::string& fileName, bool whiteIsEngine, bool blackIsEngine,
+                        const std::vector<std::string>* comments)
+{
+    Main::log("savegame" + fileName, false, false);
+    std::string temporary = fileName + ".XXXXXX";
+    FILE* out = nullptr;
+    bool created = false;
+    try {
+        int fd = ::mkstemp(temporary.data());
+        if (fd < 0)
+            throw std::runtime_error("cannot create " + fileName);
+        created = true;
+        ::fchmod(fd, 0644);
+        out = ::fdopen(fd, "w");
+        if (!out) {
+            ::close(fd);
+            throw std::runtime_error("cannot write " + fileName);
+        }
+        auto writeLine = [&](const std::string& line) {
+            if (std::fputs(line.c_str(), out) < 0 || std::fputc('\n', out) < 0)
+                throw std::runtime_error("cannot write " + fileName);
+        };
+        writeLine(whiteIsEngine ? tagLine("White", Main::title) : "[]");
+        writeLine(blackIsEngine ? tagLine("Black", Main::title) : "[]");
+        if (!fromStartPosition)
+            writeLine(tagLine("FEN", setupFen.value_or(toFen())));
+        writeLine("");
+        if (comments)
+            for (const std::string& comment : *comments)
+                writeLine("{" + comment + "}");
+        writeLine("");
+        for (size_t i = 0; i < history.size(); i += 2) {
+            std::string line = std::to_string(i / 2 + 1) + ". " + history[i].toString() + " ";
+            if (i + 1 < history.size())
+                line += history[i + 1].toString();
+            writeLine(line);
+            Main::log(line, false, false);
+        }
+        if (!history.empty())
+            Main::log("", false, false);
+        FILE* done = out;
+        out = nullptr;
+        if (std::fclose(done) != 0)
+            throw std::runtime_error("cannot write " + fileName);
+        if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
+            throw std::runtime_error("cannot replace " + fileName);
+    } catch (const std::exception& error) {
+        if (out)
+            std::fclose(out);
+        if (created)
+            std::remove(temporary.c_str());
+        Main::reportException(error);
+    }
+}
+
+std::vector<std::string> Position::loadGame(const std::string& fileName, MoveGenerator& generator)
+{
+    Main::log("loadgame" + fileName, false, false);
+    Main::log("", false, false);
+    std::vector<std::string> comments;
+    try {
+        GameRecord::read(fileName).applyTo(*this, generator, comments);
+    } catch (const std::exception& error) {
+        Main::reportException(error);
+    }
+    return comments;
+}
+
+void Position::loadBoard(const std::string& fileName, int index)
+{
+    Main::log("loadboard " + fileName, false, false);
+    Main::log("", false, false);
+    try {
+        BenchRecord::read(fileName, index).applyTo(*this);
+    } catch (const std::exception& error) {
+        Main::reportException(error);
+    }
+}

@@ -1,0 +1,295 @@
+#include "CommandInterpreter.h"
+
+#include "ConfigFile.h"
+#include "Evaluator.h"
+#include "Game.h"
+#include "Main.h"
+#include "MoveGenerator.h"
+#include "Position.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace {
+
+// A decimal integer argument: an optional minus sign and digits only.
+int integerArgument(const std::string& text)
+{
+    int value = 0;
+    if (!ConfigFile::parseInt(text, value))
+        throw std::invalid_argument("not a number: " + text);
+    return value;
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool isSilent(const CommandInterpreter::Tokens& tokens)
+{
+    return tokens.size() > 1 && tokens[1] == "silent";
+}
+
+} // namespace
+
+CommandInterpreter::CommandInterpreter(Game& driven)
+    : game(driven), board(driven.getPosition(0)), generator(driven.getMoveGenerator(0)), evaluator(driven.getEvaluator(0))
+{
+}
+
+bool CommandInterpreter::execute(const Tokens& tokens)
+{
+    // Step 1. Protocol commands run while the engine may still ponder.
+    if (executeProtocolCommand(tokens))
+        return true;
+
+    // Step 2. From here on no search runs.
+    stopPondering();
+
+    // Step 3.
+    if (executeCommand(tokens))
+        return true;
+
+    try {
+        // Step 4.
+        const std::string& word = tokens.at(0);
+        if (word == "exit" || word == "quit") {
+            saveGame("LastGame.pgn");
+            return false;
+        }
+
+        // Step 5. Move entry
+        MoveList moves;
+        if (canPlay())
+            generator.generateMoves(moves, false, false, false);
+        std::string typed = lowerCase(word);
+        const Move* found = nullptr;
+        for (const Move& move : moves)
+            if (move.toString() == typed) {
+                found = &move;
+                break;
+            }
+        if (!found) {
+            Main::writeLine("Unknown command");
+            return true;
+        }
+
+        // Step 6. The user's move
+        Main::log(word, false, false);
+        Main::log("", false, false);
+        game.makeMove(*found);
+        if (!isSilent(tokens))
+            printBoard();
+        if (game.checkGameEnd(false, true))
+            return true;
+        game.clearDrawn();
+        if (forceMode)
+            return true;
+        answerUserMove(tokens);
+    } catch (const std::exception& error) {
+        Main::reportException(error);
+    }
+    return true;
+}
+
+// Stops the engine's pondering thread and waits until it is idle, so that
+// every command and move below changes the positions with no search running.
+// The console has no engine yet: nothing ponders.
+void CommandInterpreter::stopPondering()
+{
+}
+
+// The engine's answer to a user move (and the work of "go"): think, log and
+// play the reply on every worker, print the board unless silent, check the
+// end of the game with draws claimed, and restart pondering. Until the
+// engine plugs in here, the console plays both sides: the user's move stands
+// unanswered.
+void CommandInterpreter::answerUserMove(const Tokens&)
+{
+}
+
+bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
+{
+    try {
+        const std::string& word = tokens.at(0);
+        if (word == "savegame" && tokens.size() >= 2) {
+            saveGame(tokens[1] + ".pgn");
+            return true;
+        }
+        if (word == "protover") {
+            Main::writeLine("feature myname=\"" + Main::title + "\"");
+            Main::writeLine("feature setboard=1");
+            Main::writeLine("feature time=1");
+            Main::writeLine("feature analyze=0");
+            Main::writeLine("feature done=1");
+            return true;
+        }
+        if (word == "xboard") {
+            Main::setInterfaceMode(InterfaceMode::XBOARD);
+            return true;
+        }
+        static const char* const ignored[] = {"accepted", "rejected", "random", "?",       "result", "name",
+                                              "rating",   "computer", "post",   "nopost", "otim"};
+        for (const char* w : ignored)
+            if (word == w)
+                return true;
+    } catch (const std::exception& error) {
+        Main::reportException(error);
+    }
+    return false;
+}
+
+bool CommandInterpreter::executeCommand(const Tokens& tokens)
+{
+    try {
+        tokens.at(0);
+    } catch (const std::exception& error) {
+        Main::reportException(error);
+        return false;
+    }
+    // Set-up and file commands drop their failures without a word; the line
+    // then ends as "Unknown command".
+    try {
+        if (setupCommand(tokens) || fileCommand(tokens))
+            return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+    try {
+        return generalCommand(tokens);
+    } catch (const std::exception& error) {
+        Main::reportException(error);
+        return false;
+    }
+}
+
+bool CommandInterpreter::setupCommand(const Tokens& tokens)
+{
+    const std::string& word = tokens[0];
+    bool hasArgument = tokens.size() >= 2;
+    if (word == "clearboard") {
+        game.clear();
+        game.setSideToMove(0);
+        game.setCastlingFlags(0);
+        game.setEnPassantFile(-1);
+        printBoard();
+        return true;
+    }
+    if (word == "setplayer" && hasArgument && !tokens[1].empty() && (tokens[1][0] == 'w' || tokens[1][0] == 'b')) {
+        game.setSideToMove(tokens[1][0] == 'w' ? 0 : 1);
+        return true;
+    }
+    if (word == "setcastlingflags" && hasArgument) {
+        game.setCastlingFlags(integerArgument(tokens[1]));
+        return true;
+    }
+    if (word == "setenpassant" && hasArgument) {
+        game.setEnPassantFile(integerArgument(tokens[1]));
+        return true;
+    }
+    if (word == "setfield" && hasArgument) {
+        const std::string& field = tokens[1];
+        if (field.size() < 3)
+            throw std::invalid_argument("setfield needs file, rank and piece");
+        game.setField(field[0] - 'a', field[1] - '1', field[2]);
+        printBoard();
+        return true;
+    }
+    return false;
+}
+
+bool CommandInterpreter::fileCommand(const Tokens& tokens)
+{
+    const std::string& word = tokens[0];
+    if (word == "setboard" && tokens.size() >= 2) {
+        std::string fen;
+        for (size_t i = 1; i < tokens.size(); ++i)
+            fen += tokens[i] + " ";
+        game.setBoardFromFen(fen);
+        printBoard();
+        return true;
+    }
+    if (word == "loadgame" && tokens.size() >= 2) {
+        game.loadGame(tokens[1] + ".pgn");
+        printBoard();
+        return true;
+    }
+    if (word == "loadboard" && tokens.size() >= 2) {
+        bool named = tokens.size() >= 3;
+        int index = integerArgument(named ? tokens[2] : tokens[1]);
+        game.loadBoard(named ? tokens[1] : "Morvain.bench", index);
+        printBoard();
+        return true;
+    }
+    return false;
+}
+
+bool CommandInterpreter::generalCommand(const Tokens& tokens)
+{
+    const std::string& word = tokens[0];
+    if (word == "newgame" || word == "new") {
+        game.newGame();
+        // The engine's clock is reset here once the engine plays.
+        printBoard();
+        return true;
+    }
+    if (word == "takeback" || word == "undo") {
+        if (board.historySize() < 1)
+            throw std::invalid_argument("no move to take back");
+        Main::log("takeback", false, false);
+        Main::log("", false, false);
+        game.unmakeMove();
+        printBoard();
+        return true;
+    }
+    if (word == "remove") {
+        if (board.historySize() < 2)
+            throw std::invalid_argument("fewer than two moves to take back");
+        Main::log("remove", false, false);
+        Main::log("", false, false);
+        game.unmakeMove();
+        game.unmakeMove();
+        printBoard();
+        return true;
+    }
+    if (word == "print") {
+        printBoard();
+        return true;
+    }
+    if (word == "eval") {
+        if (!canPlay())
+            throw std::invalid_argument("no position to evaluate: " + board.playabilityProblem());
+        Main::showMessage("Score = " + Evaluator::formatScore(evaluator.evaluateFullWindow()), true);
+        Main::showMessage("", false);
+        return true;
+    }
+    if (word == "force") {
+        forceMode = true;
+        return true;
+    }
+    if (word == "ping" && tokens.size() >= 2) {
+        Main::writeLine("pong " + std::to_string(integerArgument(tokens[1])));
+        return true;
+    }
+    return false;
+}
+
+void CommandInterpreter::printBoard()
+{
+    board.dump();
+    Main::showMessage("", false);
+}
+
+void CommandInterpreter::saveGame(const std::string& fileName)
+{
+    board.saveGame(fileName, engineSide == 0, engineSide != 0, nullptr);
+}
+
+bool CommandInterpreter::canPlay() const
+{
+    return board.playabilityProblem().empty();
+}

@@ -1,0 +1,379 @@
+#include "Game.h"
+
+#include "BitBoardEvaluator.h"
+#include "BitBoardMoveGenerator.h"
+#include "BitBoardPosition.h"
+#include "ConfigFile.h"
+#include "GameFile.h"
+#include "Main.h"
+#include "MoveGenerator.h"
+#include "Position.h"
+
+#include <sched.h>
+
+#include <cctype>
+#include <stdexcept>
+#include <thread>
+
+int Game::ProcessorsCount = 0;
+
+namespace {
+
+int availableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+// Messages of the probe set stay off the console: it is no worker.
+class SilentConsole {
+public:
+    SilentConsole() : saved(Main::interfaceMode())
+    {
+        if (saved != InterfaceMode::GRAPHIC)
+            Main::setInterfaceMode(InterfaceMode::XBOARD);
+    }
+    ~SilentConsole() { Main::setInterfaceMode(saved); }
+    SilentConsole(const SilentConsole&) = delete;
+    SilentConsole& operator=(const SilentConsole&) = delete;
+
+private:
+    InterfaceMode saved;
+};
+
+} // namespace
+
+Game::Game(const ConfigFile& config)
+{
+    // Step 1. Worker count
+    int n;
+    if (config.getString("LogicalProcessorsCount") == "Auto")
+        n = availableProcessors();
+    else
+        n = config.getInt("LogicalProcessorsCount");
+    if (n < 1)
+        ConfigFile::malformedValue("LogicalProcessorsCount");
+    if (n > MAX_WORKERS)
+        n = MAX_WORKERS;
+
+    // Step 2.
+    ProcessorsCount = n;
+    Main::showMessage("ProcessorsCount = " + std::to_string(n), false);
+
+    // Step 3.
+    std::string structure = config.getString("BoardStructure");
+
+    // Steps 4 and 5. The worker sets, 0 first; only complete sets are kept.
+    try {
+        for (int i = 0; i < n; ++i) {
+            std::unique_ptr<Evaluator> evaluator;
+            std::unique_ptr<Position> position;
+            std::unique_ptr<MoveGenerator> generator;
+            buildWorkerSet(config, structure, n, i == 0, evaluator, position, generator);
+            evaluators.push_back(std::move(evaluator));
+            positions.push_back(std::move(position));
+            moveGenerators.push_back(std::move(generator));
+        }
+        // The probe needs no repetition memory, so its table is sized as
+        // for the largest worker count.
+        SilentConsole silent;
+        buildWorkerSet(config, structure, MAX_WORKERS, false, probeEvaluator, probePosition, probeGenerator);
+    } catch (const std::exception& error) {
+        Main::reportException(error);
+    }
+
+    // Step 6. The search engine over all worker sets comes here.
+
+    // Step 7. Banner
+    for (int i = 0; i < 4; ++i)
+        Main::showMessage("", false);
+    Main::showMessage(Main::title, false);
+    Main::showMessage("", false);
+}
+
+Game::~Game() = default;
+
+void Game::buildWorkerSet(const ConfigFile& config, const std::string& structure, int workers, bool isFirstWorker,
+                          std::unique_ptr<Evaluator>& evaluator, std::unique_ptr<Position>& position,
+                          std::unique_ptr<MoveGenerator>& generator)
+{
+    // The two mailbox structures are not built yet and are refused like any
+    // unknown value.
+    if (structure != "BitBoard") {
+        Main::log("Error in config file. BoardStructure not set properly.", true, true);
+        Main::log("", true, false);
+        Main::exitProcess(-1);
+    }
+    Main::showMessage("Structure " + structure, false);
+    Main::showMessage("", false);
+    auto bitBoardEvaluator = std::make_unique<BitBoardEvaluator>(config);
+    auto bitBoardPosition =
+        std::make_unique<BitBoardPosition>(bitBoardEvaluator->positionTables(), config, workers, isFirstWorker);
+    bitBoardEvaluator->setPosition(*bitBoardPosition);
+    generator = std::make_unique<BitBoardMoveGenerator>(*bitBoardPosition);
+    evaluator = std::move(bitBoardEvaluator);
+    position = std::move(bitBoardPosition);
+}
+
+Position& Game::getPosition(int)
+{
+    return *positions.at(0);
+}
+
+MoveGenerator& Game::getMoveGenerator(int)
+{
+    return *moveGenerators.at(0);
+}
+
+Evaluator& Game::getEvaluator(int worker)
+{
+    return *evaluators.at(worker);
+}
+
+void Game::clear(int)
+{
+    for (auto& position : positions)
+        position->clear(true);
+}
+
+void Game::newGame(int)
+{
+    for (auto& position : positions)
+        position->newGame(true);
+}
+
+void Game::setField(int file, int rank, char piece, bool)
+{
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        throw std::invalid_argument("no square at file " + std::to_string(file) + ", rank " + std::to_string(rank));
+    for (auto& position : positions)
+        position->setField(file, rank, piece, true);
+}
+
+void Game::setEnPassantFile(int file)
+{
+    if (file < -1 || file > 7)
+        throw std::invalid_argument("no en-passant file " + std::to_string(file));
+    for (auto& position : positions)
+        position->setEnPassantFile(file);
+}
+
+void Game::setCastlingFlags(int bits)
+{
+    if (bits < 0 || bits > 15)
+        throw std::invalid_argument("no castling rights " + std::to_string(bits));
+    for (auto& position : positions)
+        position->setCastlingFlags(bits);
+}
+
+void Game::setSideToMove(int side)
+{
+    if (side != 0 && side != 1)
+        throw std::invalid_argument("no side " + std::to_string(side));
+    for (auto& position : positions)
+        position->setSideToMove(side);
+}
+
+void Game::setBoardFromFen(const std::string& fen)
+{
+    std::string problem = Position::fenProblem(fen);
+    if (!problem.empty())
+        throw std::invalid_argument(problem);
+    for (auto& position : positions)
+        position->setBoardFromFen(fen);
+}
+
+void Game::loadBoard(const std::string& fileName, int index)
+{
+    BenchRecord record;
+    try {
+        record = BenchRecord::read(fileName, index);
+    } catch (const std::exception& error) {
+        Main::log("loadboard " + fileName, false, false);
+        Main::log("", false, false);
+        Main::reportException(error);
+        return;
+    }
+    for (auto& position : positions) {
+        Main::log("loadboard " + fileName, false, false);
+        Main::log("", false, false);
+        record.applyTo(*position);
+    }
+}
+
+std::vector<std::string> Game::loadGame(const std::string& fileName)
+{
+    std::vector<std::string> comments;
+    GameRecord record;
+    try {
+        // The whole file is read once and played on the probe first, so that
+        // a bad move refuses the load before any worker changes.
+        record = GameRecord::read(fileName);
+        if (!probePosition)
+            throw std::runtime_error("no probe position to check " + fileName);
+        record.applyTo(*probePosition, *probeGenerator, comments);
+    } catch (const std::exception& error) {
+        Main::log("loadgame" + fileName, false, false);
+        Main::log("", false, false);
+        Main::reportException(error);
+        return {};
+    }
+    for (int i = 0; i < workerCount(); ++i) {
+        Main::log("loadgame" + fileName, false, false);
+        Main::log("", false, false);
+        comments.clear();
+        record.applyTo(*positions[i], *moveGenerators[i], comments);
+    }
+    return comments;
+}
+
+void Game::makeMove(const Move& move)
+{
+    for (auto& position : positions)
+        position->makeMove(move);
+}
+
+void Game::unmakeMove()
+{
+    if (positions.empty() || positions[0]->historySize() == 0)
+        throw std::invalid_argument("no move to take back");
+    for (auto& position : positions)
+        position->unmakeMove();
+}
+
+void Game::clearDrawn()
+{
+    for (auto& position : positions)
+        position->clearDrawn();
+}
+
+bool Game::checkGameEnd(bool claimDraws, bool announce)
+{
+    Position& position = getPosition(0);
+    // A board that cannot be played (an edit in progress) has no end to find.
+    if (!position.playabilityProblem().empty())
+        return false;
+    MoveList moves;
+    getMoveGenerator(0).generateMoves(moves, false, false, false);
+    bool inCheck = position.isAttacked(position.kingSquares[position.sideToMove]);
+
+    // A mate stands even where a draw rule would call the position drawn.
+    if (moves.empty() && inCheck) {
+        if (announce)
+            Main::log(position.sideToMove == 1 ? "1-0 {White mates}" : "0-1 {Black mates}", true, true);
+        return true;
+    }
+    if (position.drawn) {
+        int reason = position.drawReason;
+        if (claimDraws || reason == 1) {
+            if (announce) {
+                if (reason == 1)
+                    Main::log("1/2-1/2 {Draw by insufficient material}", true, true);
+                else if (reason == 2)
+                    Main::log("1/2-1/2 {Draw by 50 move rule}", true, true);
+                else if (reason == 3)
+                    Main::log("1/2-1/2 {Draw by triple repetition}", true, true);
+            }
+            Main::log("", true, false);
+            return true;
+        }
+    }
+    if (!moves.empty())
+        return false;
+    if (announce)
+        Main::log("1/2-1/2 {Stalemate}", true, true);
+    return true;
+}
+
+std::optional<std::string> Game::parseSan(Position& position, MoveGenerator& generator, const std::string& san,
+                                          bool play)
+{
+    if (san.empty())
+        throw std::invalid_argument("empty move text");
+    std::string text = san;
+    // Step 1. One check mark goes; a mate mark stays and spoils the square.
+    if (text.back() == '+')
+        text.pop_back();
+
+    // Step 2. Castling, by the side to move
+    if (text == "O-O" || text == "O-O-O") {
+        bool black = position.sideToMove == 1;
+        std::string castling = text == "O-O" ? (black ? "e8g8" : "e1g1") : (black ? "e8c8" : "e1c1");
+        if (play) {
+            std::optional<Move> move = generator.findMove(castling);
+            // Nothing to play: no text either, so that a caller never counts
+            // a move that was not made.
+            if (!move)
+                return std::nullopt;
+            position.makeMove(*move);
+        }
+        return castling;
+    }
+
+    // Step 3. Promotion letter
+    char promotion = 0;
+    if (!text.empty()) {
+        char last = text.back();
+        if (last == 'Q' || last == 'R' || last == 'N' || last == 'B') {
+            promotion = static_cast<char>(std::tolower(static_cast<unsigned char>(last)));
+            text.pop_back();
+            if (!text.empty() && text.back() == '=')
+                text.pop_back();
+        }
+    }
+
+    // Step 4. Piece letter
+    char piece = 'P';
+    if (!text.empty() && (text[0] == 'B' || text[0] == 'K' || text[0] == 'N' || text[0] == 'Q' || text[0] == 'R')) {
+        piece = text[0];
+        text.erase(0, 1);
+    }
+
+    // Step 5. Destination
+    if (text.size() < 2)
+        throw std::invalid_argument("move text too short: " + san);
+    std::string destination = text.substr(text.size() - 2);
+    std::string prefix = text.substr(0, text.size() - 2);
+
+    // Step 6. Disambiguation
+    if (!prefix.empty() && prefix.back() == 'x')
+        prefix.pop_back();
+    char fromFile = 0, fromRank = 0;
+    if (prefix.size() == 1) {
+        if (prefix[0] >= '1' && prefix[0] <= '8')
+            fromRank = prefix[0];
+        else if (prefix[0] >= 'a' && prefix[0] <= 'h')
+            fromFile = prefix[0];
+        else
+            return std::nullopt;
+    } else if (prefix.size() >= 2) {
+        fromFile = prefix[0];
+        fromRank = prefix[1];
+    }
+
+    // Steps 7 and 8. The first legal move that fits
+    if (!position.playabilityProblem().empty())
+        return std::nullopt;
+    MoveList moves;
+    generator.generateMoves(moves, false, false, false);
+    for (const Move& move : moves) {
+        std::string t = move.toString();
+        if (t.compare(2, 2, destination) != 0)
+            continue;
+        if (promotion && (t.size() < 5 || t[4] != promotion))
+            continue;
+        char man = static_cast<char>(std::toupper(static_cast<unsigned char>(position.pieceCharAt(move.fromFile(), move.fromRank()))));
+        if (man != piece)
+            continue;
+        if ((fromFile && t[0] != fromFile) || (fromRank && t[1] != fromRank))
+            continue;
+        if (play)
+            position.makeMove(move);
+        return t;
+    }
+    return std::nullopt;
+}

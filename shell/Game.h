@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Move.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ConfigFile;
+class Evaluator;
+class MoveGenerator;
+class Position;
+
+// One engine configuration: for every worker (search thread) an evaluator, a
+// position and a move generator of the configured board structure. Position 0
+// is the game's own; every change goes through a broadcast here, which applies
+// it to all workers in order, 0 first, so that every copy stays identical.
+//
+// Broadcasts are all or nothing: each one checks its change before the first
+// worker is touched and throws std::invalid_argument (or std::runtime_error
+// for files) when it refuses, leaving every worker as it was.
+class Game {
+public:
+    // The factory: reads "LogicalProcessorsCount" and "BoardStructure" and
+    // builds the worker sets, echoing their settings in the text console.
+    explicit Game(const ConfigFile& config);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // The worker count of the Game built last. Loops over one Game's workers
+    // use that Game's workerCount() instead.
+    static int ProcessorsCount;
+
+    static constexpr int MAX_WORKERS = 256;
+
+    Position& getPosition(int ignored = 0);
+    MoveGenerator& getMoveGenerator(int ignored = 0);
+    Evaluator& getEvaluator(int worker);
+    int workerCount() const { return static_cast<int>(positions.size()); }
+
+    Position& workerPosition(int worker) { return *positions.at(worker); }
+    MoveGenerator& workerMoveGenerator(int worker) { return *moveGenerators.at(worker); }
+
+    // Broadcasts.
+    void clear(int ignored = 0);
+    void newGame(int ignored = 0);
+    void setField(int file, int rank, char piece, bool ignored = true);  // file, rank 0..7
+    void setEnPassantFile(int file);                                     // -1..7
+    void setCastlingFlags(int bits);                                     // 0..15
+    void setSideToMove(int side);                                        // 0 or 1
+    void setBoardFromFen(const std::string& fen);
+    // A failing file is reported here and changes nothing.
+    void loadBoard(const std::string& fileName, int index);
+    std::vector<std::string> loadGame(const std::string& fileName);
+    void makeMove(const Move& move);
+    void unmakeMove();
+    void clearDrawn();
+
+    // Whether the game on position 0 is over; announce sends the result text
+    // to the user and the log. claimDraws makes the fifty-move and repetition
+    // draws count.
+    bool checkGameEnd(bool claimDraws, bool announce);
+
+    // The coordinate text of the legal move that a SAN text names, or none;
+    // play makes it on that one position. Throws std::invalid_argument when
+    // the text is too short to read.
+    static std::optional<std::string> parseSan(Position& position, MoveGenerator& generator,
+                                               const std::string& san, bool play);
+
+private:
+    void buildWorkerSet(const ConfigFile& config, const std::string& structure, int workers, bool isFirstWorker,
+                        std::unique_ptr<Evaluator>& evaluator, std::unique_ptr<Position>& position,
+                        std::unique_ptr<MoveGenerator>& generator);
+
+    std::vector<std::unique_ptr<Evaluator>> evaluators;
+    std::vector<std::unique_ptr<Position>> positions;
+    std::vector<std::unique_ptr<MoveGenerator>> moveGenerators;
+    // A silent extra set of the same structure on which a game file is tried
+    // before any worker changes.
+    std::unique_ptr<Evaluator> probeEvaluator;
+    std::unique_ptr<Position> probePosition;
+    std::unique_ptr<MoveGenerator> probeGenerator;
+};
