@@ -22,6 +22,26 @@ public:
         moves[count++] = move;
     }
 
+    // Appends a copy of the given move and returns it, for the caller to finish.
+    Move& addCopy(const Move& move)
+    {
+        if (count == CAPACITY)
+            throw std::length_error("move list full");
+        Move& slot = moves[count++];
+        slot = move;
+        return slot;
+    }
+
+    // Room for up to n more moves at the end, for a generator that writes
+    // them there and then counts them in with grow.
+    Move* room(int n)
+    {
+        if (count + n > CAPACITY)
+            throw std::length_error("move list full");
+        return moves.data() + count;
+    }
+    void grow(int n) { count += n; }
+
     Move& operator[](int i) { return moves[i]; }
     const Move& operator[](int i) const { return moves[i]; }
 
@@ -29,6 +49,13 @@ public:
     Move* end() { return moves.data() + count; }
     const Move* begin() const { return moves.data(); }
     const Move* end() const { return moves.data() + count; }
+
+    // Keeps the first n moves.
+    void truncate(int n)
+    {
+        if (n >= 0 && n < count)
+            count = n;
+    }
 
     // Removes the move at i; later moves keep their order.
     void removeAt(int i)

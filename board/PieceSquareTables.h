@@ -7,8 +7,11 @@
 // pawn to 5 queen, 6 king at the beginning, 7 king at the end.
 class PieceSquareTables {
 public:
-    PieceSquareTables(int rows, int cols)
-        : rows(rows), cols(cols), squares(rows * cols), values(2 * 8 * squares, 0)
+    PieceSquareTables(int rowCount, int colCount)
+        : rows(rowCount)
+        , cols(colCount)
+        , squares(rowCount * colCount)
+        , values(2 * 8 * squares, 0)
     {
     }
 

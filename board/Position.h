@@ -2,9 +2,13 @@
 
 #include "Move.h"
 
+#include <cassert>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ConfigFile;
@@ -21,25 +25,25 @@ public:
     Position& operator=(const Position&) = delete;
 
     // Material units and exchange values by piece type (0 none, 1 pawn .. 6 king).
-    static constexpr int materialValue[7] = {0, 1, 3, 3, 5, 9, 0};
-    static constexpr int exchangeValue[7] = {0, 1, 3, 3, 5, 9, 120};
-    static constexpr int promotionGain[7] = {0, 0, 2, 2, 4, 8, 120};
+    static constexpr int materialValue[7] = { 0, 1, 3, 3, 5, 9, 0 };
+    static constexpr int exchangeValue[7] = { 0, 1, 3, 3, 5, 9, 120 };
+    static constexpr int promotionGain[7] = { 0, 0, 2, 2, 4, 8, 120 };
 
     static constexpr uint64_t ZOBRIST_SEED = 0x123456789ABCDEF1ULL;
     static constexpr int MAX_SQUARES = 192;
 
     // The twelve operations every structure implements.
-    virtual void setEnPassantFile(int file) = 0;                 // -1 none
-    virtual void dump() = 0;                                     // board and status lines
+    virtual void setEnPassantFile(int file) = 0; // -1 none; refuses a file the board does not fit
+    virtual void dump() = 0; // board and status lines
     virtual void makeMove(const Move& move) = 0;
-    virtual int pieceCount(int side) const = 0;                  // kings and pawns included
-    virtual int enPassantFile() const = 0;                       // 0..7 or -1
-    virtual bool leavesKingAttacked(const Move& move, bool fullTest) = 0;  // right after makeMove
-    virtual void clear(bool log);                                // the shared part runs first
-    virtual bool isCheck(const Move* lastMove) = 0;             // right after makeMove, or none
+    virtual int pieceCount(int side) const = 0; // kings and pawns included
+    virtual int enPassantFile() const = 0; // 0..7 or -1
+    virtual bool leavesKingAttacked(const Move& move, bool fullTest) = 0; // right after makeMove
+    virtual void clear(bool log); // the shared part runs first
+    virtual bool isCheck(const Move* lastMove) = 0; // right after makeMove, or none
     virtual void setField(int file, int rank, char pieceChar, bool log) = 0;
-    virtual char pieceCharAt(int file, int rank) const = 0;      // piece letter or '.'
-    virtual bool isAttacked(int square) const = 0;               // by a man of opponentSide
+    virtual char pieceCharAt(int file, int rank) const = 0; // piece letter or '.'
+    virtual bool isAttacked(int square) const = 0; // by a man of opponentSide; false for -1
     virtual void unmakeMove() = 0;
 
     // Empty when every redundant record (sets, counts, sums, key) agrees with
@@ -50,10 +54,26 @@ public:
 
     // Shared operations.
     void newGame(bool log);
-    void setSideToMove(int side);
-    void setCastlingFlags(int bits);   // 0..15
-    void switchSide();                 // the null move: key and side only
-    void checkInsufficientMaterial();
+    void setSideToMove(int side); // 0 or 1
+    void setCastlingFlags(int bits); // 0..15; rights the board does not support are dropped
+    // The null move: key and side only.
+    void switchSide()
+    {
+        hashKey ^= sideKeys[sideToMove] ^ sideKeys[opponentSide];
+        std::swap(sideToMove, opponentSide);
+    }
+    // Drawn when neither side has a pawn and both have at most 3 material units.
+    void checkInsufficientMaterial()
+    {
+        if (insufficientMaterial()) {
+            drawReason = 1;
+            drawn = true;
+        }
+    }
+    bool insufficientMaterial() const
+    {
+        return pawnCount[0] == 0 && pawnCount[1] == 0 && material[0] <= 3 && material[1] <= 3;
+    }
     bool isInCheck() const { return isAttacked(kingSquares[sideToMove]); }
     const Move* lastMove() const { return history.empty() ? nullptr : &history.back(); }
     int historySize() const { return static_cast<int>(history.size()); }
@@ -75,22 +95,34 @@ public:
     static std::string fenProblem(const std::string& fen);
 
     // Game file, bench file.
-    void saveGame(const std::string& fileName, bool whiteIsEngine, bool blackIsEngine,
-                  const std::vector<std::string>* comments);
+    void saveGame(
+        const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments);
     std::vector<std::string> loadGame(const std::string& fileName, MoveGenerator& generator);
     void loadBoard(const std::string& fileName, int index);
 
-    // Play needs exactly one king per side and no pawn on the first or last
-    // rank: empty when so, else why not.
+    // Play needs exactly one king per side, no pawn on the first or last rank
+    // and the side not to move out of check: empty when so, else why not.
     std::string playabilityProblem() const;
     // Throws std::runtime_error with the problem.
     void requirePlayable() const;
 
     // Repetition counters, indexed by the key's low 32 bits masked with (length - 1).
-    int countRepetition(uint64_t key);    // adds one, returns the new count
-    void uncountRepetition(uint64_t key);
-    void resetRepetitions();              // zero, then count the current key once
-    size_t repetitionTableLength() const { return repetitionCounts.size(); }
+    void countRepetition(uint64_t key) // adds one
+    {
+        counted[countedSize] = static_cast<uint32_t>(key) & repetitionMask;
+        if (++countedSize == countedLimit)
+            commitOrGrow();
+    }
+    void uncountRepetition(uint64_t key) // takes back the latest count, which must be of this key
+    {
+        assert(countedSize > 0 && counted[countedSize - 1] == (static_cast<uint32_t>(key) & repetitionMask));
+        (void)key;
+        if (--countedSize < committedCount)
+            uncommit();
+    }
+    int repetitionCount(uint64_t key) const; // how often the key's counter was counted
+    void resetRepetitions(); // zero, then count the current key once
+    size_t repetitionTableLength() const { return repetitionLength; }
 
     // Common state; read directly by the generators, evaluators and the engine.
     int sideToMove = 0;
@@ -98,18 +130,18 @@ public:
     int opponentSide = 1;
     int castlingRights = 15;
     int epFile = -1;
-    int kingSquares[2] = {-1, -1};
+    int kingSquares[2] = { -1, -1 };
     int captureOrdering[8][8] = {};
     int promotionOrdering[8] = {};
-    int material[2] = {0, 0};
-    int pawnCount[2] = {0, 0};
-    int pieceSquareSum[2] = {0, 0};
+    int material[2] = { 0, 0 };
+    int pawnCount[2] = { 0, 0 };
+    int pieceSquareSum[2] = { 0, 0 };
     std::vector<Move> history;
     int plyBase = 0;
     std::optional<std::string> setupFen;
     int halfMoveClock = 0;
     int reversiblePlies = 0;
-    int drawReason = 0;      // 1 insufficient material, 2 fifty moves, 3 repetition
+    int drawReason = 0; // 1 insufficient material, 2 fifty moves, 3 repetition
     bool whiteCastled = false;
     bool blackCastled = false;
     bool fromStartPosition = true;
@@ -128,10 +160,59 @@ protected:
     // Draws the Zobrist keys for a structure of the given squares and en-passant entries.
     void drawZobristKeys(int squares, int enPassantEntries);
 
+    // Set-up operations (setField, setEnPassantFile and the shared ones) run
+    // between beginEdit and endEdit. Nested ones form one set-up: when the
+    // outermost ends, castling rights and an en-passant file the board no
+    // longer supports are dropped and a new record starts (the history's
+    // length moves into plyBase, setupFen is the position's FEN, the
+    // repetition counters hold the current key only).
+    void beginEdit() { ++editDepth; }
+    void endEdit();
+    bool insideEdit() const { return editDepth > 0; }
+
+    // Empty when an en-passant file (0..7, or -1) fits the board and the side
+    // to move: an enemy pawn that may just have made its double step, the
+    // squares it passed empty.
+    std::string enPassantProblem(int file) const;
+    // Castling bits the board supports: king on its home square, rook on the corner.
+    int supportedCastlingRights() const;
+    // The castling bits with the key, nothing else.
+    void changeCastlingRights(int bits)
+    {
+        hashKey ^= castlingKeys[castlingRights] ^ castlingKeys[bits];
+        castlingRights = bits;
+    }
+    // The draw state as kept in a history entry.
+    uint8_t drawState() const { return static_cast<uint8_t>(drawReason | (drawn ? 4 : 0)); }
+    void restoreDrawState(uint8_t state)
+    {
+        drawReason = state & 3;
+        drawn = (state & 4) != 0;
+    }
+
 private:
-    std::vector<uint8_t> repetitionCounts;
-    uint64_t repetitionMask = 0;
-    // Indices counted since the last clearing, so that clearing costs what was counted.
-    std::vector<uint32_t> countedIndices;
-    bool countedOverflow = false;
+    void clearRepetitions();
+
+    struct FreeDeleter {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    // Zero-filled by calloc, so that a large table costs nothing until used.
+    std::unique_ptr<uint8_t[], FreeDeleter> repetitionCounts;
+    size_t repetitionLength = 0;
+    uint32_t repetitionMask = 0;
+    // Every index counted since the last clearing, latest last, so that
+    // clearing costs what was counted and not the table's length. Only the
+    // oldest, up to committedCount, are in the table: a search makes and
+    // unmakes its moves far above them and never waits for the table's
+    // memory. A counter's value is its table entry plus its pending ones.
+    static constexpr size_t PENDING_COUNTS = 128;
+    void commitOrGrow();
+    void uncommit();
+    std::unique_ptr<uint32_t[]> counted;
+    size_t countedCapacity = 0;
+    size_t countedSize = 0;
+    size_t committedCount = 0;
+    // The size at which the next count commits one or needs more room.
+    size_t countedLimit = 0;
+    int editDepth = 0;
 };

@@ -1,0 +1,25 @@
+#include "TableSizing.h"
+
+#include "ConfigFile.h"
+#include "Main.h"
+
+#include <algorithm>
+
+int transpositionTableEntries(const ConfigFile& config)
+{
+    static const std::string key = "TranspositionTableMemory(MB)";
+    auto it = config.entries().find(key);
+    if (it == config.entries().end())
+        ConfigFile::missingKey(key);
+    int megabytes = 0;
+    // Below one megabyte there would be no table at all.
+    if (!ConfigFile::parseInt(it->second, megabytes) || megabytes < 1)
+        ConfigFile::malformedValue(key);
+    megabytes = std::min(megabytes, 65536);
+    Main::showMessage(key + " = " + std::to_string(megabytes), false);
+    unsigned int wanted = static_cast<unsigned int>(megabytes) * 16384u;
+    unsigned int entries = 1;
+    while (entries <= wanted / 2)
+        entries *= 2;
+    return static_cast<int>(entries);
+}

@@ -1,0 +1,107 @@
+#include "Evaluator.h"
+
+#include "ConfigFile.h"
+#include "Main.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* tableNames[8] = { nullptr, "PawnScore", "KnightScore", "BishopScore", "RookScore", "QuenScore",
+    "KingAtBeginScore", "KingAtEndScore" };
+
+int readInt(const ConfigFile& config, const std::string& key)
+{
+    int value = config.getInt(key);
+    Main::showMessage(key + " = " + std::to_string(value), false);
+    return value;
+}
+
+bool readBool(const ConfigFile& config, const std::string& key)
+{
+    bool value = config.getBoolean(key);
+    Main::showMessage(key + " = " + (value ? "true" : "false"), false);
+    return value;
+}
+
+} // namespace
+
+Evaluator::Evaluator(const ConfigFile& config, int rows, int cols)
+    : tables(rows, cols)
+    , randomSource(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()))
+{
+    for (int piece = 1; piece <= 7; ++piece)
+        readPositionTable(config, tableNames[piece], piece);
+
+    const std::string prefix = "Evaluator.";
+    dynamicMaterialPercent = readInt(config, prefix + "Material.AdditionalDynamicMaterialScoreInPercent");
+    useOnlyMaterialAndPositions = readBool(config, prefix + "UseOnlyMaterialAndPositions");
+    pawnsAnalyse.store(readBool(config, prefix + "PawnsAnalyse"), std::memory_order_relaxed);
+    isolatedPawnPenalty = readInt(config, prefix + "PawnsAnalyse.IsolatedPawnPenalty");
+    doubledPawnPenalty = readInt(config, prefix + "PawnsAnalyse.DoublePawnPenalty");
+    freePawnMinAward = readInt(config, prefix + "PawnsAnalyse.FreePawnMinAward");
+    int freePawnMaxAward = readInt(config, prefix + "PawnsAnalyse.FreePawnMaxAward");
+    freePawnStep = (freePawnMaxAward - freePawnMinAward) / 25;
+    kingProtectingPawnAward = readInt(config, prefix + "PawnsAnalyse.KingProtectingPawnAtEndOrAfterCastlingAward");
+    kingNearPawnAward = readInt(config, prefix + "PawnsAnalyse.KingNearPawnAtEndOrAfterCastlingAward");
+    kingMovedPenalty = readInt(config, prefix + "King.MoveBeforeCastlingAtBeginPenalty");
+    lazyEval.store(readBool(config, prefix + "LazyEval"), std::memory_order_relaxed);
+    lazyEvalMargin = readInt(config, prefix + "LazyEval.Value");
+    maxRandom.store(readInt(config, prefix + "MaxRandomValue"), std::memory_order_relaxed);
+    Main::showMessage("", false);
+}
+
+void Evaluator::readPositionTable(const ConfigFile& config, const std::string& name, int piece)
+{
+    const int rows = tables.rows, cols = tables.cols;
+    const int top = (rows - 8) / 2, left = (cols - 8) / 2;
+    for (int line = 1; line <= 8; ++line) {
+        const std::string key = "Evaluator.PositionTable." + name + ".Line" + std::to_string(line);
+        std::vector<int> values = config.getIntArray(key);
+        if (values.size() < 8)
+            ConfigFile::malformedValue(key);
+        for (int column = 0; column < 8; ++column)
+            tables.at(0, piece, (top + line - 1) * cols + left + column) = values[column];
+    }
+    // Black's table is White's seen from the other side of the board.
+    for (int r = 0; r < 8; ++r)
+        for (int column = 0; column < 8; ++column)
+            tables.at(1, piece, (top + 7 - r) * cols + left + column)
+                = tables.at(0, piece, (top + r) * cols + left + column);
+
+    if (Main::interfaceMode() != InterfaceMode::TEXT)
+        return;
+    Main::showMessage("Evaluator.PositionTable." + name + ":", false);
+    for (int side = 0; side < 2; ++side) {
+        for (int row = rows - 1; row >= 0; --row) {
+            std::string text;
+            for (int column = 0; column < cols; ++column)
+                text += std::to_string(tables.at(side, piece, row * cols + column)) + " ";
+            Main::showMessage(text, false);
+        }
+        Main::showMessage("", false);
+    }
+}
+
+std::string Evaluator::formatScore(int centipawns)
+{
+    const long long magnitude = std::llabs(static_cast<long long>(centipawns));
+    std::string text = centipawns < 0 ? "-" : "";
+    text += std::to_string(magnitude / 100) + ".";
+    text += static_cast<char>('0' + (magnitude % 100) / 10);
+    text += static_cast<char>('0' + magnitude % 10);
+    return text;
+}
+
+int Evaluator::randomizedDifference(int white, int black)
+{
+    int difference = white - black;
+    const int bound = maxRandomValue();
+    if (bound > 0) {
+        // Uniform over -(bound - 1) .. bound - 1; a bound of 1 still draws.
+        std::uniform_int_distribution<long long> draw(0, 2LL * bound - 2);
+        difference += static_cast<int>(draw(randomSource) - (bound - 1));
+    }
+    return difference;
+}

@@ -1,0 +1,142 @@
+#include "BoardStructures.h"
+
+#include "BitBoardMoveGenerator.h"
+#include "BitBoardPosition.h"
+#include "MorvainProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace boardtest {
+
+namespace {
+
+Board makeBitBoard(const ConfigFile& config)
+{
+    Board board;
+    board.tables = distinctTables(8, 8);
+    auto position = std::make_unique<BitBoardPosition>(*board.tables, config, 1, false);
+    board.generator = std::make_unique<BitBoardMoveGenerator>(*position);
+    board.position = std::move(position);
+    return board;
+}
+
+} // namespace
+
+const std::vector<BoardStructure>& boardStructures()
+{
+    static const std::vector<BoardStructure> structures = {
+        { "BitBoard", makeBitBoard },
+    };
+    return structures;
+}
+
+std::string configText(const std::vector<std::pair<std::string, std::string>>& changes)
+{
+    std::map<std::string, std::string> replaced;
+    std::vector<std::string> removed;
+    for (const auto& [key, value] : changes)
+        replaced[key] = value;
+    return testsupport::configWith(replaced, removed);
+}
+
+ConfigFile testConfig(int transpositionMegabytes)
+{
+    return ConfigFile::fromText(
+        configText({ { "TranspositionTableMemory(MB)", std::to_string(transpositionMegabytes) } }));
+}
+
+std::unique_ptr<PieceSquareTables> distinctTables(int rows, int cols)
+{
+    auto tables = std::make_unique<PieceSquareTables>(rows, cols);
+    const int top = (rows - 8) / 2, left = (cols - 8) / 2;
+    for (int side = 0; side < 2; ++side)
+        for (int piece = 1; piece <= 7; ++piece)
+            for (int rank = 0; rank < 8; ++rank)
+                for (int file = 0; file < 8; ++file)
+                    tables->at(side, piece, (top + rank) * cols + left + file)
+                        = (side * 997 + piece * 131 + rank * 17 + file * 3) % 61 - 30;
+    return tables;
+}
+
+std::vector<PerftCase> perftCases()
+{
+    std::ifstream in(std::string(MORVAIN_DATA_DIR) + "/perft.epd");
+    std::vector<PerftCase> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t semicolon = line.find(';');
+        if (semicolon == std::string::npos)
+            continue;
+        PerftCase perftCase;
+        perftCase.fen = line.substr(0, line.find_last_not_of(' ', semicolon - 1) + 1);
+        std::istringstream rest(line.substr(semicolon));
+        std::string field;
+        uint64_t count = 0;
+        while (rest >> field >> count) {
+            int depth = std::stoi(field.substr(2));
+            if (static_cast<int>(perftCase.counts.size()) <= depth)
+                perftCase.counts.resize(depth + 1, 0);
+            perftCase.counts[depth] = count;
+        }
+        cases.push_back(perftCase);
+    }
+    return cases;
+}
+
+namespace {
+
+struct PerftRun {
+    Position& position;
+    MoveGenerator& generator;
+    bool checkEveryNode;
+    std::vector<MoveList> lists;
+
+    void check(const std::string& fen, uint64_t key, const char* when, const Move& move)
+    {
+        std::string problem = position.consistencyProblem();
+        ASSERT_EQ(problem, "") << when << " " << move.toString() << " from " << fen;
+        ASSERT_EQ(position.toFen(), fen) << when << " " << move.toString();
+        ASSERT_EQ(position.hashKey, key) << when << " " << move.toString() << " from " << fen;
+    }
+
+    uint64_t count(int depth)
+    {
+        MoveList& list = lists[depth];
+        const bool inCheck = position.isCheck(position.lastMove());
+        generator.generateMoves(list, false, true, false);
+        const std::string fen = checkEveryNode ? position.toFen() : std::string();
+        const uint64_t key = position.hashKey;
+        uint64_t leaves = 0;
+        for (const Move& move : list) {
+            position.makeMove(move);
+            if (checkEveryNode) {
+                std::string problem = position.consistencyProblem();
+                EXPECT_EQ(problem, "") << "after " << move.toString() << " from " << fen;
+                if (!problem.empty())
+                    return 0;
+            }
+            if (!position.leavesKingAttacked(move, inCheck))
+                leaves += depth == 1 ? 1 : count(depth - 1);
+            position.unmakeMove();
+            if (checkEveryNode) {
+                check(fen, key, "after taking back", move);
+                if (testing::Test::HasFatalFailure())
+                    return 0;
+            }
+        }
+        return leaves;
+    }
+};
+
+} // namespace
+
+uint64_t perft(Position& position, MoveGenerator& generator, int depth, bool checkEveryNode)
+{
+    PerftRun run { position, generator, checkEveryNode, std::vector<MoveList>(depth + 1) };
+    return depth <= 0 ? 1 : run.count(depth);
+}
+
+} // namespace boardtest
