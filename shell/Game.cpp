@@ -33,7 +33,8 @@ int availableProcessors()
 // Messages of the probe set stay off the console: it is no worker.
 class SilentConsole {
 public:
-    SilentConsole() : saved(Main::interfaceMode())
+    SilentConsole()
+        : saved(Main::interfaceMode())
     {
         if (saved != InterfaceMode::GRAPHIC)
             Main::setInterfaceMode(InterfaceMode::XBOARD);
@@ -112,8 +113,8 @@ Game::Game(const ConfigFile& config)
 Game::~Game() = default;
 
 void Game::buildWorkerSet(const ConfigFile& config, const std::string& structure, int workers, bool isFirstWorker,
-                          std::unique_ptr<Evaluator>& evaluator, std::unique_ptr<Position>& position,
-                          std::unique_ptr<MoveGenerator>& generator)
+    std::unique_ptr<Evaluator>& evaluator, std::unique_ptr<Position>& position,
+    std::unique_ptr<MoveGenerator>& generator)
 {
     // The two mailbox structures are not built yet and are refused like any
     // unknown value.
@@ -125,8 +126,8 @@ void Game::buildWorkerSet(const ConfigFile& config, const std::string& structure
     Main::showMessage("Structure " + structure, false);
     Main::showMessage("", false);
     auto bitBoardEvaluator = std::make_unique<BitBoardEvaluator>(config);
-    auto bitBoardPosition =
-        std::make_unique<BitBoardPosition>(bitBoardEvaluator->positionTables(), config, workers, isFirstWorker);
+    auto bitBoardPosition
+        = std::make_unique<BitBoardPosition>(bitBoardEvaluator->positionTables(), config, workers, isFirstWorker);
     bitBoardEvaluator->setPosition(*bitBoardPosition);
     generator = std::make_unique<BitBoardMoveGenerator>(*bitBoardPosition);
     evaluator = std::move(bitBoardEvaluator);
@@ -303,8 +304,8 @@ bool Game::checkGameEnd(bool claimDraws, bool announce)
     return true;
 }
 
-std::optional<std::string> Game::parseSan(Position& position, MoveGenerator& generator, const std::string& san,
-                                          bool play)
+std::optional<std::string> Game::parseSan(
+    Position& position, MoveGenerator& generator, const std::string& san, bool play)
 {
     if (san.empty())
         throw std::invalid_argument("empty move text");
@@ -380,7 +381,8 @@ std::optional<std::string> Game::parseSan(Position& position, MoveGenerator& gen
             continue;
         if (promotion && (t.size() < 5 || t[4] != promotion))
             continue;
-        char man = static_cast<char>(std::toupper(static_cast<unsigned char>(position.pieceCharAt(move.fromFile(), move.fromRank()))));
+        char man = static_cast<char>(
+            std::toupper(static_cast<unsigned char>(position.pieceCharAt(move.fromFile(), move.fromRank()))));
         if (man != piece)
             continue;
         if ((fromFile && t[0] != fromFile) || (fromRank && t[1] != fromRank))
