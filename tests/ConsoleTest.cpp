@@ -256,7 +256,7 @@ TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
 
 TEST_F(Console, SavesTheGameAtTheEndOfInput)
 {
-    auto r = dir.run({ "xboard" }, "e2e4\nc7c5\n");
+    auto r = dir.run({ "xboard" }, std::string(twoPlayers) + "e2e4\nc7c5\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("LastGame.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n1. e2e4 c7c5\n");
 }
