@@ -55,7 +55,7 @@ struct Totals {
 void report(const std::string& name, const Totals& totals)
 {
     std::printf("%-22s %12llu nodes %8lld ms %10.0f nodes/s\n", name.c_str(),
-                static_cast<unsigned long long>(totals.nodes), static_cast<long long>(totals.ms), totals.nps());
+        static_cast<unsigned long long>(totals.nodes), static_cast<long long>(totals.ms), totals.nps());
     std::fflush(stdout);
 }
 
@@ -78,7 +78,7 @@ Totals searchAll(Game& game, const std::vector<std::string>& fens, const std::fu
 
 // Time a move takes under a level, against the hard limit the level sets.
 void measureLevel(Game& game, const std::string& fen, const std::string& name,
-                  const std::function<void(SearchEngine&)> level, int64_t limitMs)
+    const std::function<void(SearchEngine&)> level, int64_t limitMs)
 {
     SearchEngine& engine = game.getEngine();
     game.setBoardFromFen(fen);
@@ -97,8 +97,7 @@ void measureLevel(Game& game, const std::string& fen, const std::string& name,
         level(engine);
     }
     std::printf("%-34s limit %6lld ms  longest %6lld ms  mean %6lld ms\n", name.c_str(),
-                static_cast<long long>(limitMs), static_cast<long long>(longest),
-                static_cast<long long>(total / moves));
+        static_cast<long long>(limitMs), static_cast<long long>(longest), static_cast<long long>(total / moves));
     std::fflush(stdout);
 }
 
@@ -149,13 +148,13 @@ int main(int argc, char** argv)
 
     std::printf("%zu positions, one worker\n\n", fens.size());
     report("Morvain depth " + std::to_string(depth), searchAll(game, fens, [depth](SearchEngine& e) {
-               e.setLevelMode(2);
-               e.setDepthLimit(depth);
-           }));
+        e.setLevelMode(2);
+        e.setDepthLimit(depth);
+    }));
     report("Morvain " + std::to_string(movetime) + " ms", searchAll(game, fens, [movetime](SearchEngine& e) {
-               e.setLevelMode(1);
-               e.setMoveTime(movetime);
-           }));
+        e.setLevelMode(1);
+        e.setMoveTime(movetime);
+    }));
 
     if (peers) {
         struct Peer {
@@ -163,10 +162,10 @@ int main(int argc, char** argv)
             std::vector<std::string> command;
         };
         const Peer list[] = {
-            {"glaurung", {"/usr/games/glaurung"}},
-            {"gnuchess -u", {"/usr/games/gnuchess", "-u"}},
-            {"toga2", {"/usr/games/toga2"}},
-            {"stockfish", {"/usr/games/stockfish"}},
+            { "glaurung", { "/usr/games/glaurung" } },
+            { "gnuchess -u", { "/usr/games/gnuchess", "-u" } },
+            { "toga2", { "/usr/games/toga2" } },
+            { "stockfish", { "/usr/games/stockfish" } },
         };
         for (const Peer& peer : list) {
             try {
@@ -186,17 +185,24 @@ int main(int argc, char** argv)
 
     std::printf("\nTime per move under the clock levels (5 moves each from one position)\n");
     const std::string fen = fens.size() > 4 ? fens[4] : fens[0];
-    measureLevel(game, fen, "st 1", [](SearchEngine& e) { e.setMoveTime(1000); }, 1000);
-    measureLevel(game, fen, "level 0 0:10 0.1, time 1000", [](SearchEngine& e) {
-        e.setLevel(0, 10000, 100);
-        e.setTimeLeft(10000);
-    }, 10000 / 8);
-    measureLevel(game, fen, "level 40 1 0, time 500", [](SearchEngine& e) {
-        e.setLevel(40, 60000, 0);
-        e.setTimeLeft(5000);
-    }, 5000 / 8);
-    measureLevel(game, fen, "level 0 1 0, fresh clock", [](SearchEngine& e) { e.setLevel(0, 60000, 0); },
-                 60000 / 8);
+    measureLevel(
+        game, fen, "st 1", [](SearchEngine& e) { e.setMoveTime(1000); }, 1000);
+    measureLevel(
+        game, fen, "level 0 0:10 0.1, time 1000",
+        [](SearchEngine& e) {
+            e.setLevel(0, 10000, 100);
+            e.setTimeLeft(10000);
+        },
+        10000 / 8);
+    measureLevel(
+        game, fen, "level 40 1 0, time 500",
+        [](SearchEngine& e) {
+            e.setLevel(40, 60000, 0);
+            e.setTimeLeft(5000);
+        },
+        5000 / 8);
+    measureLevel(
+        game, fen, "level 0 1 0, fresh clock", [](SearchEngine& e) { e.setLevel(0, 60000, 0); }, 60000 / 8);
     std::error_code ignored;
     std::filesystem::current_path(source, ignored);
     std::filesystem::remove_all(work, ignored);

@@ -100,7 +100,7 @@ std::string UciPeer::readLine(int timeoutMs)
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             throw std::runtime_error("peer did not answer in time");
-        pollfd fd {fromPeer, POLLIN, 0};
+        pollfd fd { fromPeer, POLLIN, 0 };
         if (poll(&fd, 1, static_cast<int>(left.count())) <= 0)
             continue;
         char buffer[4096];
@@ -113,8 +113,7 @@ std::string UciPeer::readLine(int timeoutMs)
 
 void UciPeer::waitFor(const std::string& prefix, int timeoutMs)
 {
-    while (readLine(timeoutMs).rfind(prefix, 0) != 0) {
-    }
+    while (readLine(timeoutMs).rfind(prefix, 0) != 0) { }
 }
 
 UciPeer::Result UciPeer::searchFor(const std::string& fen, int movetimeMs)

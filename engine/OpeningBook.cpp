@@ -54,8 +54,7 @@ void OpeningBook::loadBook(const std::string& fileName)
     }
     Main::showMessage(std::to_string(read.size()) + " entries loaded", false);
     Main::showMessage("", false);
-    std::stable_sort(read.begin(), read.end(),
-                     [](const BookLine& a, const BookLine& b) { return a.compareTo(b) < 0; });
+    std::stable_sort(read.begin(), read.end(), [](const BookLine& a, const BookLine& b) { return a.compareTo(b) < 0; });
     lines = std::move(read);
 }
 

@@ -12,7 +12,10 @@ struct Move;
 // One opening line: move texts in coordinate notation, ply by ply.
 class BookLine {
 public:
-    explicit BookLine(std::vector<std::string> lineMoves) : moves(std::move(lineMoves)) { }
+    explicit BookLine(std::vector<std::string> lineMoves)
+        : moves(std::move(lineMoves))
+    {
+    }
 
     // Move texts compared pairwise by character codes; a prefix sorts first.
     int compareTo(const BookLine& other) const;

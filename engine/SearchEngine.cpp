@@ -22,16 +22,17 @@
 // What one search thread owns: its killers, counters, abort flag and one
 // move list per ply, so that no node allocates.
 struct alignas(64) SearchEngine::ThreadState {
-    std::atomic<uint64_t> mainNodes {0};
-    std::atomic<uint64_t> quiescenceNodes {0};
-    std::atomic<bool> abort {false};
+    std::atomic<uint64_t> mainNodes { 0 };
+    std::atomic<uint64_t> quiescenceNodes { 0 };
+    std::atomic<bool> abort { false };
     std::vector<std::optional<Move>> betaCutKillers;
     std::vector<std::optional<Move>> bestMoveKillers;
     std::vector<std::unique_ptr<MoveList>> moveLists;
     // Random mistakes draw here: one generator per thread needs no lock.
     std::mt19937_64 random;
 
-    explicit ThreadState(uint64_t seed) : random(seed)
+    explicit ThreadState(uint64_t seed)
+        : random(seed)
     {
         betaCutKillers.reserve(8);
         bestMoveKillers.reserve(8);
@@ -97,8 +98,8 @@ void insertionSortDescending(MoveList& list, int count)
 
 std::string lowerCase(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -117,8 +118,7 @@ void echo(const std::string& text)
 // The search compiled for one set of concrete classes. With the final
 // classes of a structure every make, unmake, generation and evaluation is a
 // direct call; with the abstract bases it is the generic search.
-template<class P, class G, class E>
-struct SearchCore {
+template<class P, class G, class E> struct SearchCore {
     using ThreadState = SearchEngine::ThreadState;
     static constexpr bool generic = std::is_same_v<P, Position>;
 
@@ -288,19 +288,18 @@ struct SearchCore {
                 if (engine.useLateMoveReductions() && !reduced && !inCheck && !first && effectiveDepth > 1
                     && move.orderingScore <= 0 && !givesCheckNow) {
                     v = -search(ply + 1, std::max(0, effectiveDepth - 2), -alpha - 1, -alpha + r, false, scout,
-                                afterNull, true);
+                        afterNull, true);
                     done = v <= alpha;
                 }
                 if (!done) {
                     if (first || scout || afterNull || reduced) {
-                        v = -search(ply + 1, effectiveDepth - 1, -beta, -alpha + r, givesCheckNow, scout, afterNull,
-                                    reduced);
+                        v = -search(
+                            ply + 1, effectiveDepth - 1, -beta, -alpha + r, givesCheckNow, scout, afterNull, reduced);
                     } else {
-                        v = -search(ply + 1, effectiveDepth - 1, -alpha - 1, -alpha + r, givesCheckNow, true, false,
-                                    false);
+                        v = -search(
+                            ply + 1, effectiveDepth - 1, -alpha - 1, -alpha + r, givesCheckNow, true, false, false);
                         if (alpha < v && v < beta)
-                            v = -search(ply + 1, effectiveDepth - 1, -beta, -v + r, givesCheckNow, false, false,
-                                        false);
+                            v = -search(ply + 1, effectiveDepth - 1, -beta, -v + r, givesCheckNow, false, false, false);
                     }
                 }
             }
@@ -330,12 +329,12 @@ struct SearchCore {
             return inCheck ? -MATE : 0;
         if (alphaIndex >= 0) {
             setKiller(state.bestMoveKillers, ply, moves[alphaIndex]);
-            engine.storeTransposition(position, effectiveDepth, best, TranspositionTable::BOUND_EXACT,
-                                      moves[alphaIndex]);
+            engine.storeTransposition(
+                position, effectiveDepth, best, TranspositionTable::BOUND_EXACT, moves[alphaIndex]);
         } else if (bestIndex >= 0) {
             setKiller(state.bestMoveKillers, ply, moves[bestIndex]);
-            engine.storeTransposition(position, effectiveDepth, best, TranspositionTable::BOUND_UPPER,
-                                      moves[bestIndex]);
+            engine.storeTransposition(
+                position, effectiveDepth, best, TranspositionTable::BOUND_UPPER, moves[bestIndex]);
         }
         return best;
     }
@@ -354,8 +353,8 @@ struct SearchCore {
         position.epFile = -1;
         position.halfMoveClock = 0;
         position.reversiblePlies = 0;
-        int v = -search(ply + 1, std::max(0, effectiveDepth - 1 - engine.nullReduction), -beta, -beta + 1, false,
-                        scout, true, reduced);
+        int v = -search(ply + 1, std::max(0, effectiveDepth - 1 - engine.nullReduction), -beta, -beta + 1, false, scout,
+            true, reduced);
         position.epFile = savedEpFile;
         position.halfMoveClock = savedHalfMoveClock;
         position.reversiblePlies = savedReversiblePlies;
@@ -371,8 +370,7 @@ struct SearchCore {
             return 0;
 
         // Step 2. Count the node and ask the clock every 1024 nodes
-        if ((ThreadState::bump(state.quiescenceNodes) & 1023) == 0 && clockAllowsCheck(false)
-            && engine.isTimeUp()) {
+        if ((ThreadState::bump(state.quiescenceNodes) & 1023) == 0 && clockAllowsCheck(false) && engine.isTimeUp()) {
             engine.setAbort(true);
             return 0;
         }
@@ -430,7 +428,7 @@ using BitBoardCore = SearchCore<BitBoardPosition, BitBoardMoveGenerator, BitBoar
 using GenericCore = SearchCore<Position, MoveGenerator, Evaluator>;
 
 SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<MoveGenerator*> workerGenerators,
-                           std::vector<Evaluator*> workerEvaluators, const ConfigFile& config)
+    std::vector<Evaluator*> workerEvaluators, const ConfigFile& config)
     : positions(std::move(workerPositions))
     , moveGenerators(std::move(workerGenerators))
     , evaluators(std::move(workerEvaluators))
@@ -527,11 +525,11 @@ void SearchEngine::readSettings(const ConfigFile& config)
         echo("Algorithm.Level.TimeMoves.Default = " + std::to_string(movesPerControl()));
     }
     if (config.containsKey(optional + "Algorithm.Level.Time.Default")) {
-        timePerControlValue.store(int64_t {config.getInt(optional + "Algorithm.Level.Time.Default")} * 1000);
+        timePerControlValue.store(int64_t { config.getInt(optional + "Algorithm.Level.Time.Default") } * 1000);
         echo("Algorithm.Level.Time.Default = " + std::to_string(timePerControl()));
     }
     if (config.containsKey(optional + "Algorithm.Level.TimeIncrement.Default")) {
-        incrementValue.store(int64_t {config.getInt(optional + "Algorithm.Level.TimeIncrement.Default")} * 1000);
+        incrementValue.store(int64_t { config.getInt(optional + "Algorithm.Level.TimeIncrement.Default") } * 1000);
         echo("Algorithm.Level.TimeIncrement.Default = " + std::to_string(incrementPerMove()));
     }
     if (config.containsKey(optional + "Algorithm.Level.Depth.Default")) {
@@ -551,8 +549,8 @@ int SearchEngine::setThreadCount(int n)
 // ---------------------------------------------------------------------------
 // Search core
 
-int SearchEngine::search(int thread, int ply, int depth, int alpha, int beta, bool inCheck, bool scout,
-                         bool afterNull, bool reduced)
+int SearchEngine::search(
+    int thread, int ply, int depth, int alpha, int beta, bool inCheck, bool scout, bool afterNull, bool reduced)
 {
     if (bitBoardStructure)
         return BitBoardCore(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
@@ -630,12 +628,11 @@ uint64_t SearchEngine::quiescenceNodes(int thread) const
 
 void SearchEngine::storeTransposition(const Position& position, int depth, int score, int bound, const Move& move)
 {
-    transpositionTable->store(position.hashKey, position.material[0] + position.material[1], depth, score, bound,
-                              move);
+    transpositionTable->store(position.hashKey, position.material[0] + position.material[1], depth, score, bound, move);
 }
 
-void SearchEngine::addTranspositionMoveBonus(bool exactDepth, MoveList& list, int8_t promotion, int16_t to,
-                                             int16_t from) const
+void SearchEngine::addTranspositionMoveBonus(
+    bool exactDepth, MoveList& list, int8_t promotion, int16_t to, int16_t from) const
 {
     int bonus = exactDepth ? tableExactBonus : tableMoveBonus;
     for (Move& move : list) {
@@ -787,7 +784,8 @@ uint64_t SearchEngine::totalNodes() const
 {
     uint64_t sum = 0;
     for (const auto& state : threads)
-        sum += state->mainNodes.load(std::memory_order_relaxed) + state->quiescenceNodes.load(std::memory_order_relaxed);
+        sum += state->mainNodes.load(std::memory_order_relaxed)
+            + state->quiescenceNodes.load(std::memory_order_relaxed);
     return sum;
 }
 
@@ -840,8 +838,8 @@ void SearchEngine::printSearchInfo(int depth, int score)
 {
     std::string variation = principalVariation(depth);
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%2d  %5d  %5lld  %8llu  ", depth, score,
-                  static_cast<long long>(elapsed()), static_cast<unsigned long long>(totalNodes()));
+    std::snprintf(buffer, sizeof buffer, "%2d  %5d  %5lld  %8llu  ", depth, score, static_cast<long long>(elapsed()),
+        static_cast<unsigned long long>(totalNodes()));
     logLine(buffer + variation);
 }
 
@@ -938,14 +936,14 @@ std::optional<Move> SearchEngine::fallbackMove()
         }
     }
     if (best) {
-        candidates = {*best};
+        candidates = { *best };
         return best;
     }
     MoveList legalMoves;
     moveGenerators[0]->generateMoves(legalMoves, false, false, false);
     if (legalMoves.empty())
         return std::nullopt;
-    candidates = {legalMoves[0]};
+    candidates = { legalMoves[0] };
     return legalMoves[0];
 }
 

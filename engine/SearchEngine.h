@@ -33,7 +33,7 @@ public:
     static constexpr int ROOT_HISTORY_SQUARES = 192;
 
     SearchEngine(std::vector<Position*> positions, std::vector<MoveGenerator*> moveGenerators,
-                 std::vector<Evaluator*> evaluators, const ConfigFile& config);
+        std::vector<Evaluator*> evaluators, const ConfigFile& config);
     ~SearchEngine();
     SearchEngine(const SearchEngine&) = delete;
     SearchEngine& operator=(const SearchEngine&) = delete;
@@ -61,8 +61,8 @@ public:
     int filterLegalRootMoves();
 
     // Search core.
-    int search(int thread, int ply, int depth, int alpha, int beta, bool inCheck, bool scout, bool afterNull,
-               bool reduced);
+    int search(
+        int thread, int ply, int depth, int alpha, int beta, bool inCheck, bool scout, bool afterNull, bool reduced);
     int quiescence(int thread, int ply, int alpha, int beta, bool inCheck);
     // Orders the list for the search: partial sorts only its scored prefix.
     static void sortMoves(MoveList& list, bool partial);
@@ -70,8 +70,7 @@ public:
 
     // Transposition table.
     void storeTransposition(const Position& position, int depth, int score, int bound, const Move& move);
-    void addTranspositionMoveBonus(bool exactDepth, MoveList& list, int8_t promotion, int16_t to,
-                                   int16_t from) const;
+    void addTranspositionMoveBonus(bool exactDepth, MoveList& list, int8_t promotion, int16_t to, int16_t from) const;
     void clearTranspositionTable() { transpositionTable->clear(); }
     int64_t usedTranspositionEntries() const { return transpositionTable->usedEntries(); }
     int64_t transpositionTableSize() const { return transpositionTable->size(); }
@@ -170,33 +169,33 @@ private:
     int tableMoveBonus = 0;
     int tableExactBonus = 0;
 
-    std::atomic<int> randomMistakes {0};
-    std::atomic<int> levelModeValue {1};
-    std::atomic<int> movesPerControlValue {0};
-    std::atomic<int64_t> timePerControlValue {300000};
-    std::atomic<int64_t> incrementValue {0};
-    std::atomic<int> depthLimitValue {4};
-    std::atomic<int> movesMadeValue {0};
-    std::atomic<int64_t> timeUsedValue {0};
-    std::atomic<int64_t> timeCorrectionValue {0};
-    std::atomic<int64_t> searchStartTime {0};
-    std::atomic<int> threadCountValue {1};
-    std::atomic<int> analysisDepth {0};
+    std::atomic<int> randomMistakes { 0 };
+    std::atomic<int> levelModeValue { 1 };
+    std::atomic<int> movesPerControlValue { 0 };
+    std::atomic<int64_t> timePerControlValue { 300000 };
+    std::atomic<int64_t> incrementValue { 0 };
+    std::atomic<int> depthLimitValue { 4 };
+    std::atomic<int> movesMadeValue { 0 };
+    std::atomic<int64_t> timeUsedValue { 0 };
+    std::atomic<int64_t> timeCorrectionValue { 0 };
+    std::atomic<int64_t> searchStartTime { 0 };
+    std::atomic<int> threadCountValue { 1 };
+    std::atomic<int> analysisDepth { 0 };
 
-    std::atomic<bool> useQuiescenceFlag {true};
-    std::atomic<bool> useOpeningBookFlag {true};
-    std::atomic<bool> usePonderingFlag {true};
-    std::atomic<bool> useNullMoveFlag {true};
-    std::atomic<bool> useLmrFlag {true};
-    std::atomic<bool> useSeeFlag {true};
-    std::atomic<bool> useRazoringFlag {true};
-    std::atomic<bool> searching {false};
-    std::atomic<bool> clockChecksOn {false};
-    std::atomic<bool> ponderingActive {false};
-    std::atomic<bool> quickAnalysisMode {false};
-    std::atomic<bool> fixedTimePerMove {false};
-    std::atomic<bool> moveTimeLevel {false};
-    std::atomic<bool> engineMovedSinceReset {false};
+    std::atomic<bool> useQuiescenceFlag { true };
+    std::atomic<bool> useOpeningBookFlag { true };
+    std::atomic<bool> usePonderingFlag { true };
+    std::atomic<bool> useNullMoveFlag { true };
+    std::atomic<bool> useLmrFlag { true };
+    std::atomic<bool> useSeeFlag { true };
+    std::atomic<bool> useRazoringFlag { true };
+    std::atomic<bool> searching { false };
+    std::atomic<bool> clockChecksOn { false };
+    std::atomic<bool> ponderingActive { false };
+    std::atomic<bool> quickAnalysisMode { false };
+    std::atomic<bool> fixedTimePerMove { false };
+    std::atomic<bool> moveTimeLevel { false };
+    std::atomic<bool> engineMovedSinceReset { false };
 
     std::vector<Move> rootMoves;
     std::vector<int> rootScores;

@@ -10,11 +10,11 @@
 // relaxed load before retrying the exchange is all the waiting needed.
 class TranspositionTable::SlotLock {
 public:
-    explicit SlotLock(const Slot& slot) : lock(slot.lock)
+    explicit SlotLock(const Slot& slot)
+        : lock(slot.lock)
     {
         while (lock.exchange(1, std::memory_order_acquire) != 0) {
-            while (lock.load(std::memory_order_relaxed) != 0) {
-            }
+            while (lock.load(std::memory_order_relaxed) != 0) { }
         }
     }
     ~SlotLock() { lock.store(0, std::memory_order_release); }
@@ -41,8 +41,8 @@ TranspositionTable::TranspositionTable(int64_t entries)
 {
 }
 
-bool TranspositionTable::probe(uint64_t key, int effectiveDepth, int ply, int& alpha, int& beta, int& score,
-                               TranspositionHint& hint)
+bool TranspositionTable::probe(
+    uint64_t key, int effectiveDepth, int ply, int& alpha, int& beta, int& score, TranspositionHint& hint)
 {
     Slot& slot = slotFor(key);
     SlotLock guard(slot);

@@ -16,7 +16,7 @@ struct TranspositionEntry {
     int16_t depth = 0;
     int8_t promotion = 0;
     uint8_t bound = 0; // 1 lower, 2 upper, 3 exact
-    int8_t age = 0;    // both sides' material when stored
+    int8_t age = 0; // both sides' material when stored
 };
 
 // What a probe tells the node: either a score to return at once, or a
@@ -45,8 +45,7 @@ public:
 
     // True when the node may return score at once; otherwise alpha and beta
     // may be narrowed (from ply 2 on) and hint holds the stored move.
-    bool probe(uint64_t key, int effectiveDepth, int ply, int& alpha, int& beta, int& score,
-               TranspositionHint& hint);
+    bool probe(uint64_t key, int effectiveDepth, int ply, int& alpha, int& beta, int& score, TranspositionHint& hint);
 
     // Store with the replacement rule; mate scores are never stored.
     void store(uint64_t key, int totalMaterial, int depth, int score, int bound, const Move& move);
@@ -61,7 +60,7 @@ public:
 private:
     struct alignas(32) Slot {
         TranspositionEntry entry;
-        mutable std::atomic<uint8_t> lock{0};
+        mutable std::atomic<uint8_t> lock { 0 };
     };
     class SlotLock;
 

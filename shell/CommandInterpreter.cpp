@@ -356,7 +356,7 @@ bool CommandInterpreter::engineCommand(const Tokens& tokens)
     const std::string argument = hasArgument ? tokens[1] : "";
     if (word == "tableinfo") {
         Main::writeLine("transposition table used space: " + std::to_string(engine.usedTranspositionEntries()) + " of "
-                        + std::to_string(engine.transpositionTableSize()));
+            + std::to_string(engine.transpositionTableSize()));
         return true;
     }
     if (word == "quiescencesearch" && (argument == "on" || argument == "off")) {

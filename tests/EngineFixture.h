@@ -28,10 +28,8 @@ protected:
     // No random terms, a small table, one worker.
     static std::map<std::string, std::string> quietSettings()
     {
-        return {{"Evaluator.MaxRandomValue", "0"},
-                {"Algorithm.RandomMistakesPercent", "0"},
-                {"TranspositionTableMemory(MB)", "16"},
-                {"LogicalProcessorsCount", "1"}};
+        return { { "Evaluator.MaxRandomValue", "0" }, { "Algorithm.RandomMistakesPercent", "0" },
+            { "TranspositionTableMemory(MB)", "16" }, { "LogicalProcessorsCount", "1" } };
     }
 
     void SetUp() override

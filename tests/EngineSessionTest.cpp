@@ -21,10 +21,9 @@ using testsupport::WorkDir;
 
 std::string quietConfig(std::map<std::string, std::string> changes = {})
 {
-    std::map<std::string, std::string> settings {{"Evaluator.MaxRandomValue", "0"},
-                                                 {"Algorithm.RandomMistakesPercent", "0"},
-                                                 {"TranspositionTableMemory(MB)", "16"},
-                                                 {"LogicalProcessorsCount", "1"}};
+    std::map<std::string, std::string> settings { { "Evaluator.MaxRandomValue", "0" },
+        { "Algorithm.RandomMistakesPercent", "0" }, { "TranspositionTableMemory(MB)", "16" },
+        { "LogicalProcessorsCount", "1" } };
     for (const auto& [key, value] : changes)
         settings[key] = value;
     return testsupport::configWith(settings);
@@ -51,7 +50,7 @@ bool isMoveLine(const std::string& line)
 {
     if (!startsWith(line, "move ") || (line.size() != 9 && line.size() != 10))
         return false;
-    for (size_t i : {5, 7}) {
+    for (size_t i : { 5, 7 }) {
         if (line[i] < 'a' || line[i] > 'h' || line[i + 1] < '1' || line[i + 1] > '8')
             return false;
     }
@@ -77,10 +76,10 @@ bool hasLine(const std::string& text, const std::string& line)
 class EngineSession : public ::testing::Test {
 protected:
     RunResult run(const std::string& mode, const std::string& input, std::map<std::string, std::string> changes = {},
-                  double timeout = 60)
+        double timeout = 60)
     {
         dir.write("Morvain.config", quietConfig(std::move(changes)));
-        return dir.run({mode}, input, timeout);
+        return dir.run({ mode }, input, timeout);
     }
     WorkDir dir;
 };
@@ -90,16 +89,16 @@ TEST_F(EngineSession, ProtoverAnswersTheFiveFeatureLines)
     RunResult r = run("xboard", "xboard\nprotover 2\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> features = matching(r.out, prefixed("feature "));
-    std::vector<std::string> expected {"feature myname=\"Morvain v1.51\"", "feature setboard=1", "feature time=1",
-                                       "feature analyze=0", "feature done=1"};
+    std::vector<std::string> expected { "feature myname=\"Morvain v1.51\"", "feature setboard=1", "feature time=1",
+        "feature analyze=0", "feature done=1" };
     EXPECT_EQ(features, expected);
 }
 
 TEST_F(EngineSession, XBoardGameAnswersMovesAndGo)
 {
     RunResult r = run("xboard",
-                      "xboard\nprotover 2\nnew\nrandom\nlevel 0 1 0\npost\nhard\neasy\ntime 6000\notim 6000\n"
-                      "e2e4\nping 7\nforce\nd2d4\ngo\nping 8\nresult 1-0 {x}\nquit\n");
+        "xboard\nprotover 2\nnew\nrandom\nlevel 0 1 0\npost\nhard\neasy\ntime 6000\notim 6000\n"
+        "e2e4\nping 7\nforce\nd2d4\ngo\nping 8\nresult 1-0 {x}\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> moves = matching(r.out, isMoveLine);
     EXPECT_EQ(moves.size(), 2u) << r.out;
@@ -140,7 +139,7 @@ TEST_F(EngineSession, XBoardModeIgnoresInterrupts)
     auto readUntil = [&](const std::string& wanted) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (output.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd fd {out[0], POLLIN, 0};
+            pollfd fd { out[0], POLLIN, 0 };
             if (poll(&fd, 1, 200) > 0) {
                 char buffer[4096];
                 ssize_t n = read(out[0], buffer, sizeof buffer);
@@ -151,7 +150,9 @@ TEST_F(EngineSession, XBoardModeIgnoresInterrupts)
         }
         return output.find(wanted) != std::string::npos;
     };
-    auto send = [&](const std::string& text) { return write(in[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()); };
+    auto send = [&](const std::string& text) {
+        return write(in[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    };
     ASSERT_TRUE(send("protover 2\n"));
     ASSERT_TRUE(readUntil("feature done=1"));
     kill(pid, SIGINT);
@@ -176,7 +177,8 @@ TEST_F(EngineSession, MovesPlayedUnderAFixedMoveTime)
 
 TEST_F(EngineSession, FractionalIncrementsAndHugeClocksAreRead)
 {
-    RunResult r = run("xboard", "xboard\nnew\nlevel 0 0:10 0.1\ngo\nforce\nlevel 40 5 0\nsd 3\ntime 99999999999\ngo\nquit\n");
+    RunResult r
+        = run("xboard", "xboard\nnew\nlevel 0 0:10 0.1\ngo\nforce\nlevel 40 5 0\nsd 3\ntime 99999999999\ngo\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(matching(r.out, isMoveLine).size(), 2u) << r.out;
     std::vector<std::string> left = matching(r.log, prefixed("timeLeft = "));
@@ -188,8 +190,9 @@ TEST_F(EngineSession, FractionalIncrementsAndHugeClocksAreRead)
 
 TEST_F(EngineSession, GoWithoutALegalMoveAnnouncesTheResult)
 {
-    RunResult r = run("xboard", "xboard\nsetboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo\n"
-                                "setboard 6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1\ngo\nquit\n");
+    RunResult r = run("xboard",
+        "xboard\nsetboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo\n"
+        "setboard 6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1\ngo\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(hasLine(r.out, "1/2-1/2 {Stalemate}")) << r.out;
     EXPECT_TRUE(hasLine(r.out, "1-0 {White mates}")) << r.out;
@@ -213,8 +216,8 @@ TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)
     // Mode 2 shows no clock; "level" adds the clock to the depth limit; "depth"
     // in the time mode adds a depth limit.
     RunResult r = run("textmode",
-                      "levelmode depth\ndepth 2\ngo silent\nlevel 40 5 0\ngo silent\n"
-                      "levelmode time\ndepth 3\ngo silent\nlevelmode time&depth\nlevel 40 5\nquit\n");
+        "levelmode depth\ndepth 2\ngo silent\nlevel 40 5 0\ngo silent\n"
+        "levelmode time\ndepth 3\ngo silent\nlevelmode time&depth\nlevel 40 5\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> searches;
     for (const std::string& line : lines(r.log)) {
@@ -238,7 +241,7 @@ TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)
 TEST_F(EngineSession, ConsoleShowsSettingsAndTableInfo)
 {
     RunResult r = run("textmode", "tableinfo\nquiescencesearch off\nusebook off\nquiescencesearch maybe\nquit\n",
-                      {{"<OptionalValue>Algorithm.Level.Time.Default", "60"}});
+        { { "<OptionalValue>Algorithm.Level.Time.Default", "60" } });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(hasLine(r.out, "TranspositionTableMemory(MB) = 16"));
     EXPECT_TRUE(hasLine(r.out, "Algorithm.Level.Time.Default = 60000"));

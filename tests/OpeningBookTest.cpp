@@ -52,24 +52,24 @@ TEST_F(OpeningBookTest, LinesAreSortedAndCounted)
     OpeningBook& book = loaded("e2e4 e7e5 \nd2d4 d7d5 \ne2e4 c7c5 g1f3 \n");
     EXPECT_EQ(book.lineCount(), 3u);
     EXPECT_EQ(book.maxPlies(), 3);
-    EXPECT_EQ(tally(book, {"d2d4"})["d7d5"], 400);
+    EXPECT_EQ(tally(book, { "d2d4" })["d7d5"], 400);
 }
 
 TEST_F(OpeningBookTest, ContinuationsAreDrawnAmongMatchingLines)
 {
     OpeningBook& book = loaded("e2e4 e7e5 \ne2e4 c7c5 \n");
     EXPECT_EQ(tally(book, {})["e2e4"], 400);
-    auto replies = tally(book, {"e2e4"});
+    auto replies = tally(book, { "e2e4" });
     EXPECT_EQ(replies["e7e5"] + replies["c7c5"], 400);
     EXPECT_GT(replies["e7e5"], 120);
     EXPECT_GT(replies["c7c5"], 120);
-    EXPECT_EQ(tally(book, {"e2e4", "e7e5"})["none"], 400) << "the line ends there";
+    EXPECT_EQ(tally(book, { "e2e4", "e7e5" })["none"], 400) << "the line ends there";
 }
 
 TEST_F(OpeningBookTest, ALineThatEndsWithThePlayedMovesGivesNothing)
 {
     OpeningBook& book = loaded("d2d4 \nd2d4 d7d5 \n");
-    auto replies = tally(book, {"d2d4"});
+    auto replies = tally(book, { "d2d4" });
     EXPECT_GT(replies["none"], 120);
     EXPECT_GT(replies["d7d5"], 120);
 }
@@ -77,7 +77,7 @@ TEST_F(OpeningBookTest, ALineThatEndsWithThePlayedMovesGivesNothing)
 TEST_F(OpeningBookTest, RepeatedLinesWeighMore)
 {
     OpeningBook& book = loaded("g1f3 d7d5 \ng1f3 d7d5 \ng1f3 d7d5 \ng1f3 g8f6 \nc2c4 e7e5 \n");
-    auto replies = tally(book, {"g1f3"}, 800);
+    auto replies = tally(book, { "g1f3" }, 800);
     EXPECT_EQ(replies["d7d5"] + replies["g8f6"], 800);
     EXPECT_GT(replies["d7d5"], 2 * replies["g8f6"]);
 }
@@ -86,10 +86,10 @@ TEST_F(OpeningBookTest, UnknownMovesUpperCaseAndLongHistoriesGiveNothing)
 {
     OpeningBook& book = loaded("E2E4 E7E5 \nd2d4 d7d5 g1f3 g8f6 c2c4 e7e6 b1c3 f8e7 c1g5 e8g8 \n");
     EXPECT_EQ(book.maxPlies(), 10);
-    EXPECT_FALSE(book.bookMove(std::vector<std::string> {"e2e4"}));
-    EXPECT_FALSE(book.bookMove(std::vector<std::string> {"a2a3"}));
-    EXPECT_EQ(book.bookMove(std::vector<std::string> {"d2d4", "d7d5"}), "g1f3");
-    std::vector<std::string> ten {"d2d4", "d7d5", "g1f3", "g8f6", "c2c4", "e7e6", "b1c3", "f8e7", "c1g5", "e8g8"};
+    EXPECT_FALSE(book.bookMove(std::vector<std::string> { "e2e4" }));
+    EXPECT_FALSE(book.bookMove(std::vector<std::string> { "a2a3" }));
+    EXPECT_EQ(book.bookMove(std::vector<std::string> { "d2d4", "d7d5" }), "g1f3");
+    std::vector<std::string> ten { "d2d4", "d7d5", "g1f3", "g8f6", "c2c4", "e7e6", "b1c3", "f8e7", "c1g5", "e8g8" };
     EXPECT_FALSE(book.bookMove(ten));
 }
 
@@ -107,12 +107,12 @@ TEST_F(OpeningBookTest, MissingOrEmptyFileGivesNoMoves)
 
 TEST(BookLine, OrderIsPairwiseWithPrefixesFirst)
 {
-    BookLine a({"e2e4"}), ab({"e2e4", "e7e5"}), ac({"e2e4", "c7c5"}), d({"d2d4"});
+    BookLine a({ "e2e4" }), ab({ "e2e4", "e7e5" }), ac({ "e2e4", "c7c5" }), d({ "d2d4" });
     EXPECT_LT(a.compareTo(ab), 0);
     EXPECT_GT(ab.compareTo(a), 0);
     EXPECT_GT(ab.compareTo(ac), 0);
     EXPECT_LT(d.compareTo(a), 0);
-    EXPECT_EQ(ab.compareTo(BookLine({"e2e4", "e7e5"})), 0);
+    EXPECT_EQ(ab.compareTo(BookLine({ "e2e4", "e7e5" })), 0);
     EXPECT_EQ(ab.text(), "e2e4 e7e5 ");
 }
 

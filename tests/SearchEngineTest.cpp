@@ -41,13 +41,13 @@ TEST(SortMoves, PartialSortOrdersOnlyTheScoredMoves)
         std::vector<int> order;
     };
     const Case cases[] = {
-        {{0, 5, 0, 3}, true, {1, 3, 2, 0}},
-        {{0, 0, 0, 0}, true, {0, 1, 2, 3}},
-        {{7, 0, 0, 0}, true, {0, 1, 2, 3}},
-        {{0, 0, 0, 9}, true, {3, 1, 2, 0}},
-        {{2, 0, 2, -1, 4}, true, {4, 0, 2, 3, 1}},
-        {{1, 3, 1, 3, -2}, false, {1, 3, 0, 2, 4}},
-        {{}, true, {}},
+        { { 0, 5, 0, 3 }, true, { 1, 3, 2, 0 } },
+        { { 0, 0, 0, 0 }, true, { 0, 1, 2, 3 } },
+        { { 7, 0, 0, 0 }, true, { 0, 1, 2, 3 } },
+        { { 0, 0, 0, 9 }, true, { 3, 1, 2, 0 } },
+        { { 2, 0, 2, -1, 4 }, true, { 4, 0, 2, 3, 1 } },
+        { { 1, 3, 1, 3, -2 }, false, { 1, 3, 0, 2, 4 } },
+        { {}, true, {} },
     };
     for (const Case& c : cases) {
         MoveList list;
@@ -62,10 +62,11 @@ class SearchEngineTest : public EngineFixture { };
 
 TEST_F(SearchEngineTest, DefaultsHoldWithoutOptionalKeys)
 {
-    build({}, {"<OptionalValue>Algorithm.QuiescenceSearch.Default", "<OptionalValue>Algorithm.OpenBook.Default",
-               "<OptionalValue>Algorithm.Pondering.Default", "<OptionalValue>Algorithm.Level.Mode.Default",
-               "<OptionalValue>Algorithm.Level.TimeMoves.Default", "<OptionalValue>Algorithm.Level.Time.Default",
-               "<OptionalValue>Algorithm.Level.TimeIncrement.Default", "<OptionalValue>Algorithm.Level.Depth.Default"});
+    build({},
+        { "<OptionalValue>Algorithm.QuiescenceSearch.Default", "<OptionalValue>Algorithm.OpenBook.Default",
+            "<OptionalValue>Algorithm.Pondering.Default", "<OptionalValue>Algorithm.Level.Mode.Default",
+            "<OptionalValue>Algorithm.Level.TimeMoves.Default", "<OptionalValue>Algorithm.Level.Time.Default",
+            "<OptionalValue>Algorithm.Level.TimeIncrement.Default", "<OptionalValue>Algorithm.Level.Depth.Default" });
     EXPECT_EQ(engine().levelMode(), 1);
     EXPECT_EQ(engine().timePerControl(), 300000);
     EXPECT_EQ(engine().incrementPerMove(), 0);
@@ -84,12 +85,12 @@ TEST_F(SearchEngineTest, OptionalLevelKeysAreRead)
         std::string mode;
         int expected;
     };
-    for (const Case& c : {Case {"Time", 1}, Case {"Depth", 2}, Case {"time", 3}, Case {"Time&Depth", 3}}) {
-        build({{"<OptionalValue>Algorithm.Level.Mode.Default", c.mode},
-               {"<OptionalValue>Algorithm.Level.Time.Default", "60"},
-               {"<OptionalValue>Algorithm.Level.TimeIncrement.Default", "2"},
-               {"<OptionalValue>Algorithm.Level.TimeMoves.Default", "40"},
-               {"<OptionalValue>Algorithm.Level.Depth.Default", "7"}});
+    for (const Case& c : { Case { "Time", 1 }, Case { "Depth", 2 }, Case { "time", 3 }, Case { "Time&Depth", 3 } }) {
+        build({ { "<OptionalValue>Algorithm.Level.Mode.Default", c.mode },
+            { "<OptionalValue>Algorithm.Level.Time.Default", "60" },
+            { "<OptionalValue>Algorithm.Level.TimeIncrement.Default", "2" },
+            { "<OptionalValue>Algorithm.Level.TimeMoves.Default", "40" },
+            { "<OptionalValue>Algorithm.Level.Depth.Default", "7" } });
         EXPECT_EQ(engine().levelMode(), c.expected) << c.mode;
         EXPECT_EQ(engine().timePerControl(), 60000);
         EXPECT_EQ(engine().incrementPerMove(), 2000);
@@ -100,7 +101,7 @@ TEST_F(SearchEngineTest, OptionalLevelKeysAreRead)
 
 TEST_F(SearchEngineTest, ThreadCountFollowsTheWorkerSets)
 {
-    build({{"LogicalProcessorsCount", "4"}});
+    build({ { "LogicalProcessorsCount", "4" } });
     EXPECT_EQ(engine().threadCount(), 4);
     EXPECT_EQ(engine().setThreadCount(8), 4);
     EXPECT_EQ(engine().setThreadCount(2), 2);
@@ -112,12 +113,12 @@ TEST_F(SearchEngineTest, TableSizeIsTheLargestPowerOfTwoInTheMegabytes)
         const char* megabytes;
         int64_t entries;
     };
-    for (const Case& c : {Case {"1", 16384}, Case {"64", 1 << 20}, Case {"100", 1 << 20}, Case {"1000", 1 << 23},
-                          Case {"70000", 1 << 30}}) {
+    for (const Case& c : { Case { "1", 16384 }, Case { "64", 1 << 20 }, Case { "100", 1 << 20 },
+             Case { "1000", 1 << 23 }, Case { "70000", 1 << 30 } }) {
         ConfigFile sized = ConfigFile::fromText(std::string("TranspositionTableMemory(MB) = ") + c.megabytes);
         EXPECT_EQ(transpositionTableEntries(sized), c.entries) << c.megabytes;
     }
-    build({{"TranspositionTableMemory(MB)", "2"}});
+    build({ { "TranspositionTableMemory(MB)", "2" } });
     EXPECT_EQ(engine().transpositionTableSize(), 32768);
 }
 
@@ -147,7 +148,7 @@ TEST_F(SearchEngineTest, PositionsWithoutLegalMovesScoreMateOrDrawAndStoreNothin
 
 TEST_F(SearchEngineTest, CaptureSearchStopsAtTheFirstLosingCapture)
 {
-    build({{"Algorithm.SEEQuiescencePruning", "true"}});
+    build({ { "Algorithm.SEEQuiescencePruning", "true" } });
     // The only capture, Qxd5, loses the queen to the pawn on e6.
     setFen("4k3/8/4p3/3p4/8/8/3Q4/4K3 w - - 0 1");
     engine().prepareSearch();
@@ -201,7 +202,7 @@ TEST_F(SearchEngineTest, ClockArithmeticIsSixtyFourBit)
     EXPECT_EQ(engine().timeLeft(), 300000);
     engine().setTimeLeft(60000);
     EXPECT_EQ(engine().timeLeft(), 60000);
-    int64_t huge = int64_t {1} << 40;
+    int64_t huge = int64_t { 1 } << 40;
     engine().setLevel(0, huge, huge);
     EXPECT_EQ(engine().timeLeft(), huge);
     engine().setTimeLeft(huge * 3);
@@ -214,7 +215,7 @@ TEST_F(SearchEngineTest, ClockArithmeticIsSixtyFourBit)
 
 TEST_F(SearchEngineTest, DepthLevelRunsEveryIterationWhateverTheClock)
 {
-    build({{"<OptionalValue>Algorithm.OpenBook.Default", "false"}});
+    build({ { "<OptionalValue>Algorithm.OpenBook.Default", "false" } });
     engine().setLevel(0, 1, 0);
     engine().setLevelMode(2);
     engine().setDepthLimit(4);
@@ -230,7 +231,7 @@ TEST_F(SearchEngineTest, DepthLevelRunsEveryIterationWhateverTheClock)
 
 TEST_F(SearchEngineTest, ClockLevelsKeepWithinTheirAllowance)
 {
-    build({{"<OptionalValue>Algorithm.OpenBook.Default", "false"}});
+    build({ { "<OptionalValue>Algorithm.OpenBook.Default", "false" } });
     setFen(MIDDLE_GAME);
     struct Case {
         const char* name;
@@ -239,11 +240,16 @@ TEST_F(SearchEngineTest, ClockLevelsKeepWithinTheirAllowance)
     };
     const Case cases[] = {
         // The hard limit stops a search at an eighth of the time left.
-        {"whole game", [](SearchEngine& e) { e.setLevel(0, 4000, 0); }, 4000 / 8},
-        {"with increment", [](SearchEngine& e) { e.setLevel(0, 2000, 500); }, 2500 / 8},
-        {"clock report", [](SearchEngine& e) { e.setLevel(0, 600000, 0); e.setTimeLeft(3200); }, 3200 / 8},
-        {"moves per control", [](SearchEngine& e) { e.setLevel(2, 3200, 0); }, 3200 / 8},
-        {"move time", [](SearchEngine& e) { e.setMoveTime(400); }, 400},
+        { "whole game", [](SearchEngine& e) { e.setLevel(0, 4000, 0); }, 4000 / 8 },
+        { "with increment", [](SearchEngine& e) { e.setLevel(0, 2000, 500); }, 2500 / 8 },
+        { "clock report",
+            [](SearchEngine& e) {
+                e.setLevel(0, 600000, 0);
+                e.setTimeLeft(3200);
+            },
+            3200 / 8 },
+        { "moves per control", [](SearchEngine& e) { e.setLevel(2, 3200, 0); }, 3200 / 8 },
+        { "move time", [](SearchEngine& e) { e.setMoveTime(400); }, 400 },
     };
     for (const Case& c : cases) {
         engine().setLevelMode(1);
@@ -286,7 +292,7 @@ TEST_F(SearchEngineTest, PositionWithoutBothKingsIsRefused)
 // the search changes the count; update it knowingly.
 TEST_F(SearchEngineTest, SearchSignature)
 {
-    build({{"<OptionalValue>Algorithm.OpenBook.Default", "false"}});
+    build({ { "<OptionalValue>Algorithm.OpenBook.Default", "false" } });
     engine().setLevelMode(2);
     engine().setDepthLimit(6);
     uint64_t nodes = 0;

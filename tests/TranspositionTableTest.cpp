@@ -53,7 +53,7 @@ TEST(TranspositionTable, ExactHitReturnsFromPlyTwoAndOnlyOrdersNearTheRoot)
 {
     TranspositionTable table(1024);
     table.store(KEY, 60, 4, 37, TranspositionTable::BOUND_EXACT, moveFrom(12, 28));
-    for (int ply : {0, 1}) {
+    for (int ply : { 0, 1 }) {
         Probe p = probe(table, KEY, 4, ply, -50, 50);
         EXPECT_FALSE(p.cut) << ply;
         EXPECT_EQ(p.alpha, -50);
@@ -89,11 +89,11 @@ TEST(TranspositionTable, BoundsNarrowTheWindowOrCut)
         int alphaAfter, betaAfter;
     };
     const Case cases[] = {
-        {TranspositionTable::BOUND_LOWER, 20, -10, 50, false, 20, 50},
-        {TranspositionTable::BOUND_LOWER, 60, -10, 50, true, 60, 50},
-        {TranspositionTable::BOUND_LOWER, -20, -10, 50, false, -10, 50},
-        {TranspositionTable::BOUND_UPPER, 20, -10, 50, false, -10, 20},
-        {TranspositionTable::BOUND_UPPER, -30, -10, 50, true, -10, -30},
+        { TranspositionTable::BOUND_LOWER, 20, -10, 50, false, 20, 50 },
+        { TranspositionTable::BOUND_LOWER, 60, -10, 50, true, 60, 50 },
+        { TranspositionTable::BOUND_LOWER, -20, -10, 50, false, -10, 50 },
+        { TranspositionTable::BOUND_UPPER, 20, -10, 50, false, -10, 20 },
+        { TranspositionTable::BOUND_UPPER, -30, -10, 50, true, -10, -30 },
     };
     for (const Case& c : cases) {
         TranspositionTable table(64);
@@ -111,12 +111,12 @@ TEST(TranspositionTable, BoundsNarrowTheWindowOrCut)
 TEST(TranspositionTable, MateScoresAreNeverStored)
 {
     TranspositionTable table(64);
-    for (int score : {30000, -30000, 30001, -31000}) {
+    for (int score : { 30000, -30000, 30001, -31000 }) {
         table.store(KEY, 40, 6, score, TranspositionTable::BOUND_EXACT, moveFrom(1, 2));
         EXPECT_FALSE(probe(table, KEY, 1, 2).cut) << score;
         EXPECT_EQ(table.usedEntries(), 0);
     }
-    for (int score : {29999, -29999}) {
+    for (int score : { 29999, -29999 }) {
         table.store(KEY, 40, 6, score, TranspositionTable::BOUND_EXACT, moveFrom(1, 2));
         Probe p = probe(table, KEY, 1, 2);
         EXPECT_TRUE(p.cut);
@@ -127,7 +127,7 @@ TEST(TranspositionTable, MateScoresAreNeverStored)
 TEST(TranspositionTable, ReplacementPrefersDepthAndLaterStagesOfTheGame)
 {
     // Two keys that share an index of a 64-entry table.
-    const uint64_t other = KEY + (uint64_t {1} << 40);
+    const uint64_t other = KEY + (uint64_t { 1 } << 40);
     TranspositionTable table(64);
     table.store(KEY, 60, 8, 10, TranspositionTable::BOUND_EXACT, moveFrom(1, 2));
 
@@ -173,7 +173,7 @@ TEST(TranspositionTable, SizeIsAPowerOfTwo)
 TEST(TranspositionTableThreads, ReadersSeeWholeEntries)
 {
     TranspositionTable table(16);
-    std::atomic<bool> torn {false};
+    std::atomic<bool> torn { false };
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t) {
         workers.emplace_back([&table, &torn, t]() {
@@ -181,7 +181,8 @@ TEST(TranspositionTableThreads, ReadersSeeWholeEntries)
                 uint64_t key = (static_cast<uint64_t>(i % 97 + 1) << 32) | static_cast<uint64_t>(i % 16);
                 int tag = static_cast<int>(key >> 32);
                 if ((i + t) % 2 == 0) {
-                    table.store(key, 0, 1 + i % 5, tag, TranspositionTable::BOUND_EXACT, moveFrom(tag % 64, (tag + 1) % 64));
+                    table.store(
+                        key, 0, 1 + i % 5, tag, TranspositionTable::BOUND_EXACT, moveFrom(tag % 64, (tag + 1) % 64));
                 } else {
                     TranspositionEntry entry;
                     if (table.lookup(key, entry)
