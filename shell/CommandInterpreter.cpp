@@ -151,10 +151,10 @@ bool CommandInterpreter::executeCommand(const Tokens& tokens)
         Main::reportException(error);
         return false;
     }
-    // Set-up and file commands drop their failures without a word; the line
-    // then ends as "Unknown command".
+    // Set-up, file and timing commands drop their failures without a word;
+    // the line then ends as "Unknown command".
     try {
-        if (setupCommand(tokens) || fileCommand(tokens))
+        if (setupCommand(tokens) || fileCommand(tokens) || selfTestCommand(tokens))
             return true;
     } catch (const std::exception&) {
         return false;
@@ -223,6 +223,22 @@ bool CommandInterpreter::fileCommand(const Tokens& tokens)
         int index = integerArgument(named ? tokens[2] : tokens[1]);
         game.loadBoard(named ? tokens[1] : "Morvain.bench", index);
         printBoard();
+        return true;
+    }
+    return false;
+}
+
+bool CommandInterpreter::selfTestCommand(const Tokens& tokens)
+{
+    const std::string& word = tokens[0];
+    if (tokens.size() < 2)
+        return false;
+    if (word == "generatortest") {
+        timeGeneratorTest(integerArgument(tokens[1]));
+        return true;
+    }
+    if (word == "treetest" || word == "perftest") {
+        timePerft(integerArgument(tokens[1]));
         return true;
     }
     return false;
