@@ -10,6 +10,8 @@
 
 namespace {
 
+using AttackDirection = BitBoardPosition::AttackDirection;
+
 constexpr int W = 0;
 constexpr int B = 1;
 

@@ -8,6 +8,7 @@ class Evaluator;
 class Game;
 class MoveGenerator;
 class Position;
+class SearchEngine;
 
 // The console and XBoard interpreter over one Game: protocol words first,
 // then the console commands, then moves in coordinate text.
@@ -45,6 +46,7 @@ private:
     bool setupCommand(const Tokens& tokens);     // dropped silently when they fail
     bool fileCommand(const Tokens& tokens);      // dropped silently when they fail
     bool generalCommand(const Tokens& tokens);   // reported when they fail
+    bool engineCommand(const Tokens& tokens);    // reported when they fail
     bool selfTestCommand(const Tokens& tokens);  // dropped silently when they fail
     // The "generatortest" and "perftest" commands: run, print the board and the time.
     void timeGeneratorTest(int n);
@@ -60,6 +62,7 @@ private:
     Position& board;
     MoveGenerator& generator;
     Evaluator& evaluator;
+    SearchEngine& engine;
     // 64 bits: deep trees count far beyond an int.
     uint64_t perftNodes = 0;
     int engineSide = 1;

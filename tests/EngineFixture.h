@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigFile.h"
+#include "Evaluator.h"
 #include "Game.h"
 #include "Main.h"
 #include "MorvainProcess.h"

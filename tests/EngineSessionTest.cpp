@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <regex>
 
 namespace {
@@ -66,7 +73,7 @@ TEST_F(EngineSession, XBoardGameAnswersMovesAndGo)
 {
     RunResult r = run("xboard",
                       "xboard\nprotover 2\nnew\nrandom\nlevel 0 1 0\npost\nhard\neasy\ntime 6000\notim 6000\n"
-                      "e2e4\nping 7\nforce\ne2e4\ngo\nping 8\nresult 1-0 {x}\nquit\n");
+                      "e2e4\nping 7\nforce\nd2d4\ngo\nping 8\nresult 1-0 {x}\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> moves = matching(r.out, "move [a-h][1-8][a-h][1-8][qrbn]?");
     EXPECT_EQ(moves.size(), 2u) << r.out;
@@ -83,6 +90,56 @@ TEST_F(EngineSession, XBoardGameAnswersMovesAndGo)
     EXPECT_TRUE(matching(r.out, "Algorithm\\..*").empty());
 }
 
+// An XBoard GUI interrupts engines that do not ask it not to: the program
+// must live through it and go on answering.
+TEST_F(EngineSession, XBoardModeIgnoresInterrupts)
+{
+    dir.write("Morvain.config", quietConfig());
+    int in[2], out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(127);
+        execl(testsupport::binaryPath().c_str(), testsupport::binaryPath().c_str(), "xboard", nullptr);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string output;
+    auto readUntil = [&](const std::string& wanted) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (output.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd fd {out[0], POLLIN, 0};
+            if (poll(&fd, 1, 200) > 0) {
+                char buffer[4096];
+                ssize_t n = read(out[0], buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                output.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        return output.find(wanted) != std::string::npos;
+    };
+    auto send = [&](const std::string& text) { return write(in[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()); };
+    ASSERT_TRUE(send("protover 2\n"));
+    ASSERT_TRUE(readUntil("feature done=1"));
+    kill(pid, SIGINT);
+    usleep(200000);
+    ASSERT_TRUE(send("ping 5\n"));
+    EXPECT_TRUE(readUntil("pong 5")) << output;
+    send("quit\n");
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+}
+
 TEST_F(EngineSession, MovesPlayedUnderAFixedMoveTime)
 {
     RunResult r = run("xboard", "xboard\nnew\nst 1\ngo\nquit\n");
@@ -93,7 +150,7 @@ TEST_F(EngineSession, MovesPlayedUnderAFixedMoveTime)
 
 TEST_F(EngineSession, FractionalIncrementsAndHugeClocksAreRead)
 {
-    RunResult r = run("xboard", "xboard\nnew\nlevel 0 0:10 0.1\ngo\nforce\nlevel 40 5 0\ntime 99999999999\ngo\nquit\n");
+    RunResult r = run("xboard", "xboard\nnew\nlevel 0 0:10 0.1\ngo\nforce\nlevel 40 5 0\nsd 3\ntime 99999999999\ngo\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(matching(r.out, "move [a-h][1-8][a-h][1-8][qrbn]?").size(), 2u) << r.out;
     std::vector<std::string> left = matching(r.log, "timeLeft = [0-9]+");
@@ -122,16 +179,12 @@ TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)
                       "levelmode time\ndepth 3\ngo silent\nlevelmode time&depth\nlevel 40 5\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> searches;
-    std::string current;
     for (const std::string& line : lines(r.log)) {
-        if (line.rfind("turn: ", 0) == 0) {
-            if (!current.empty())
-                searches.push_back(current);
-            current.clear();
-        }
-        current += line + "\n";
+        if (line.rfind("turn: ", 0) == 0)
+            searches.emplace_back();
+        if (!searches.empty())
+            searches.back() += line + "\n";
     }
-    searches.push_back(current);
     ASSERT_EQ(searches.size(), 3u) << r.log;
     EXPECT_EQ(searches[0].find("timeLeft = "), std::string::npos);
     EXPECT_NE(searches[0].find("\n 2  "), std::string::npos);

@@ -187,7 +187,8 @@ TEST_F(SearchEngineTest, PrincipalVariationFollowsFallingDepths)
     table.store(startKey, 78, 3, 10, TranspositionTable::BOUND_EXACT, e4);
     table.store(afterE4, 78, 2, -10, TranspositionTable::BOUND_EXACT, e5);
     EXPECT_EQ(engine().principalVariation(2), "e2e4 e7e5 ");
-    EXPECT_EQ(engine().principalVariation(3), "e2e4 ");
+    EXPECT_EQ(engine().principalVariation(3), "e2e4 e7e5 ");
+    EXPECT_EQ(engine().principalVariation(4), "") << "too shallow for depth 4";
     table.store(afterE4, 78, 3, -10, TranspositionTable::BOUND_EXACT, e5);
     EXPECT_EQ(engine().principalVariation(2), "e2e4 ") << "depth 3 after depth 3 stops the line";
     EXPECT_EQ(board.hashKey, startKey);
@@ -276,7 +277,7 @@ TEST_F(SearchEngineTest, BookMovesCountOnlyAsMoves)
 TEST_F(SearchEngineTest, PositionWithoutBothKingsIsRefused)
 {
     build();
-    setFen("8/8/8/4k3/8/8/8/8 w - - 0 1");
+    game->setField(4, 0, '.');
     EXPECT_THROW(engine().think(), std::runtime_error);
 }
 
@@ -287,7 +288,7 @@ TEST_F(SearchEngineTest, SearchSignature)
 {
     build({{"<OptionalValue>Algorithm.OpenBook.Default", "false"}});
     engine().setLevelMode(2);
-    engine().setDepthLimit(5);
+    engine().setDepthLimit(6);
     uint64_t nodes = 0;
     for (const std::string& fen : searchPositions()) {
         setFen(fen);
@@ -295,7 +296,7 @@ TEST_F(SearchEngineTest, SearchSignature)
         ASSERT_TRUE(engine().think()) << fen;
         nodes += engine().totalNodes();
     }
-    EXPECT_EQ(nodes, 0u);
+    EXPECT_EQ(nodes, 1219940u);
 }
 
 } // namespace
