@@ -4,6 +4,7 @@
 #include "Evaluator.h"
 #include "Game.h"
 #include "Main.h"
+#include "OpeningBook.h"
 #include "MoveGenerator.h"
 #include "Position.h"
 #include "SearchEngine.h"
@@ -189,6 +190,16 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
         }
         if (word == "savegame" && tokens.size() >= 2) {
             saveGame(tokens[1] + ".pgn");
+            return true;
+        }
+        if ((word == "createopenbook" || word == "createfullbook") && tokens.size() >= 2) {
+            // The builder replaces the lines the engine reads: nothing may search meanwhile.
+            stopPondering();
+            engine.openingBook().createBook(tokens[1], word == "createfullbook");
+            return true;
+        }
+        if (word == "bookproduct" && tokens.size() >= 2) {
+            OpeningBook::bookProduct(tokens[1]);
             return true;
         }
         if (word == "protover") {
