@@ -329,6 +329,10 @@ bool CommandInterpreter::selfTestCommand(const Tokens& tokens)
 bool CommandInterpreter::generalCommand(const Tokens& tokens)
 {
     const std::string& word = tokens[0];
+    if (word == "epdtest" && tokens.size() >= 2) {
+        epdTest(tokens[1] + ".epd");
+        return true;
+    }
     if (word == "newgame" || word == "new") {
         game.newGame();
         engine.resetClock();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -14,6 +15,11 @@ using testsupport::WorkDir;
 namespace {
 
 using Lines = std::vector<std::string>;
+
+bool contains(const Lines& all, const std::string& line)
+{
+    return std::find(all.begin(), all.end(), line) != all.end();
+}
 
 class SelfTests : public testing::Test {
 protected:
@@ -209,6 +215,78 @@ TEST_F(SelfTests, TimingCommandsRefuseWhatTheyCannotRun)
         = std::find_if(session.begin(), session.end(), [](const std::string& l) { return l.rfind("nodes ", 0) == 0; });
     ASSERT_NE(nodes, session.end());
     EXPECT_EQ(nodes->substr(0, 13), "nodes 1 time ");
+}
+
+// Every kind of line an EPD suite can hold: unique best moves (one written
+// with the mate mark, one promotion and one underpromotion written with "="),
+// two equal candidates, lines that cannot be run, a line without ";" and a
+// best move the engine does not play.
+const char* const suite = "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#; id \"back rank mate\";\n"
+                          "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Rxd5; id \"hanging queen\";\n"
+                          "q3k3/8/8/3N4/8/8/8/6K1 w - - bm Nc7+; id \"fork\";\n"
+                          "8/4P1k1/8/8/8/8/8/K7 w - - bm e8=Q; id \"promotion\";\n"
+                          "8/1q1P1k2/8/8/8/8/P6P/K7 w - - bm d8=N+; id \"underpromotion\";\n"
+                          // Both captures of the pawn leave knight against bishop: drawn, 0.
+                          "7k/7b/8/8/8/2K5/1p6/3N4 w - - bm Kxb2; id \"two draws\";\n"
+                          "\n"
+                          "8/8/8 w; id \"three fields\";\n"
+                          "not/a/fen w - - bm e4; id \"refused\";\n"
+                          "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Rxd5\n"
+                          "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Kd2; id \"not the engine's\";\n"
+                          "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm +; id \"no move\";\n"
+                          "R5k1/5ppp/8/8/8/8/8/6K1 b - - bm Kh8; id \"mated\";\n";
+
+TEST_F(SelfTests, EpdTestScoresASuite)
+{
+    dir.write("suite.epd", suite);
+    // One second a position, of which a search uses half.
+    Lines session = textSession("level 0 0:1 0\nepdtest suite\nquit\n");
+
+    // 2 points for each of six unique choices, 1 for the pair.
+    EXPECT_TRUE(contains(session, "Passed 6.5/13"));
+    EXPECT_TRUE(contains(session, "Failed: 4k3/8/8/3q4/8/8/8/3RK3 w - - bm Kd2 my move: d1d5"));
+    static const std::regex timeLine("Time \\(s\\) = \\d+"), nodesLine("Nodes = [1-9]\\d*");
+    EXPECT_EQ(std::count_if(
+                  session.begin(), session.end(), [](const std::string& l) { return std::regex_match(l, timeLine); }),
+        1);
+    EXPECT_EQ(std::count_if(
+                  session.begin(), session.end(), [](const std::string& l) { return std::regex_match(l, nodesLine); }),
+        1);
+
+    // One line per record, whether it could be run or not; the text console shows them too.
+    Lines results = lines(dir.read("epdtest"));
+    ASSERT_EQ(results.size(), 13u);
+    EXPECT_EQ(results[0], "1. 6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#");
+    EXPECT_EQ(results[6], "7. ");
+    EXPECT_EQ(results[7], "8. 8/8/8 w");
+    EXPECT_EQ(results[9], "10. 4k3/8/8/3q4/8/8/8/3RK3 w - - bm Rxd5");
+    EXPECT_EQ(results[12], "13. R5k1/5ppp/8/8/8/8/8/6K1 b - - bm Kh8");
+    for (const std::string& record : results)
+        EXPECT_TRUE(contains(session, record)) << record;
+
+    // Each of the eight searches got the same whole second.
+    Lines logLines = lines(log);
+    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                  [](const std::string& l) { return l.rfind("timeForPuzzle = ", 0) == 0; }),
+        8);
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "timeForPuzzle = 1000"), 8);
+}
+
+// A run that cannot start, or ends before the end of its file, writes no
+// summary and leaves the engine's clock as it was: the next move is timed
+// by the level again.
+TEST_F(SelfTests, EpdTestThatEndsEarlyLeavesTheClockRules)
+{
+    std::filesystem::create_directory(dir.file("folder.epd"));
+    for (const char* name : { "absent", "folder" }) {
+        SCOPED_TRACE(name);
+        Lines session = textSession(std::string("level 0 0:1 0\nepdtest ") + name + "\ngo\nquit\n");
+        EXPECT_NE(err.find(std::string(name) + ".epd"), std::string::npos) << err;
+        EXPECT_FALSE(std::any_of(
+            session.begin(), session.end(), [](const std::string& l) { return l.rfind("Passed ", 0) == 0; }));
+        EXPECT_TRUE(contains(session, "timeLeft = 1000"));
+        EXPECT_FALSE(contains(session, "timeForPuzzle = 1000"));
+    }
 }
 
 } // namespace
