@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 using testsupport::lines;
 using testsupport::RunResult;
@@ -224,6 +227,41 @@ TEST(FindPrefixLine, FindsALineThatBeginsWithTheKey)
     }
     EXPECT_EQ(OpeningBook::findPrefixLine({}, "e2e4 ", 0, -1), -1);
     EXPECT_EQ(OpeningBook::findPrefixLine({ "e2e4 " }, "e2e4 ", 0, 0), 0);
+}
+
+// The shipped book, as scripts/build-book.sh made it: in text order, every
+// line playable from the start, loaded whole at start, and the engine's
+// first move comes from it without a search.
+TEST_F(BookBuilder, ShippedBookLoadsAndEveryLineIsPlayable)
+{
+    std::ifstream in(testsupport::sourceDir() + "/Morvain.book");
+    std::stringstream text;
+    text << in.rdbuf();
+    Lines book = lines(text.str());
+    ASSERT_GT(book.size(), 100u);
+    EXPECT_TRUE(std::is_sorted(book.begin(), book.end()));
+    dir.write("Morvain.book", text.str());
+
+    std::string input = "force\n";
+    for (const std::string& line : book) {
+        for (const std::string& move : lines(std::regex_replace(line, std::regex(" "), "\n")))
+            if (!move.empty())
+                input += move + " silent\n";
+        input += "new\n";
+    }
+    RunResult played = session(input + "quit\n");
+    EXPECT_EQ(played.out.find("Unknown command"), std::string::npos);
+
+    RunResult loaded = session("quit\n", "textmode");
+    EXPECT_TRUE(contains(lines(loaded.out), std::to_string(book.size()) + " entries loaded")) << loaded.out;
+
+    Lines answer = lines(session("go\nquit\n").out);
+    auto move
+        = std::find_if(answer.begin(), answer.end(), [](const std::string& l) { return l.rfind("move ", 0) == 0; });
+    ASSERT_NE(move, answer.end());
+    std::string first = move->substr(5) + " ";
+    EXPECT_TRUE(std::any_of(book.begin(), book.end(), [&](const std::string& l) { return l.rfind(first, 0) == 0; }));
+    EXPECT_FALSE(contains(answer, "ply  score  time     nodes  pv"));
 }
 
 } // namespace
