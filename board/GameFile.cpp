@@ -79,17 +79,17 @@ GameRecord GameRecord::read(const std::string& fileName)
             std::string problem = Position::fenProblem(fen);
             if (!problem.empty())
                 throw std::runtime_error("bad FEN in line " + std::to_string(lineNumber) + ": " + problem);
-            record.entries.push_back({Kind::FEN, fen, {}, lineNumber});
+            record.entries.push_back({ Kind::FEN, fen, {}, lineNumber });
         } else if (line[0] == '[') {
             continue;
         } else if (line[0] == '{') {
             std::string comment = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
-            record.entries.push_back({Kind::COMMENT, comment, {}, lineNumber});
+            record.entries.push_back({ Kind::COMMENT, comment, {}, lineNumber });
         } else {
             std::vector<std::string> pieces = splitAtSpaces(line);
             if (pieces.size() < 2)
                 throw std::runtime_error("no move in line " + std::to_string(lineNumber) + ": " + line);
-            Entry entry{Kind::MOVES, {}, {pieces[1]}, lineNumber};
+            Entry entry { Kind::MOVES, {}, { pieces[1] }, lineNumber };
             if (pieces.size() >= 3)
                 entry.moves.push_back(pieces[2]);
             record.entries.push_back(std::move(entry));
@@ -162,8 +162,8 @@ void BenchRecord::applyTo(Position& position) const
     position.setCastlingFlags(castlingBits);
 }
 
-void Position::saveGame(const std::string& fileName, bool whiteIsEngine, bool blackIsEngine,
-                        const std::vector<std::string>* comments)
+void Position::saveGame(
+    const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments)
 {
     Main::log("savegame" + fileName, false, false);
     std::string temporary = fileName + ".XXXXXX";

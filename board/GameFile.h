@@ -24,8 +24,8 @@ private:
     enum class Kind { FEN, COMMENT, MOVES };
     struct Entry {
         Kind kind;
-        std::string text;                // the FEN or the comment
-        std::vector<std::string> moves;  // one or two move texts
+        std::string text; // the FEN or the comment
+        std::vector<std::string> moves; // one or two move texts
         int lineNumber;
     };
     std::vector<Entry> entries;
@@ -41,6 +41,6 @@ public:
     void applyTo(Position& position) const;
 
 private:
-    char squares[8][8] = {};  // [rank][file], rank 0 = rank 1
+    char squares[8][8] = {}; // [rank][file], rank 0 = rank 1
     int castlingBits = 0;
 };

@@ -10,17 +10,13 @@
 
 namespace {
 
-using AttackDirection = BitBoardPosition::AttackDirection;
-
 constexpr int W = 0;
 constexpr int B = 1;
 
-constexpr uint64_t FILES_A_TO_G = 0x7F7F7F7F7F7F7F7FULL;
-constexpr uint64_t FILES_B_TO_H = 0xFEFEFEFEFEFEFEFEULL;
-constexpr uint64_t RANKS_3_TO_7 = 0x00FFFFFFFFFF0000ULL;
-constexpr uint64_t RANKS_2_TO_6 = 0x0000FFFFFFFFFF00ULL;
-
-int popcount(uint64_t set) { return std::popcount(set); }
+int popcount(uint64_t set)
+{
+    return std::popcount(set);
+}
 
 int readEchoedInt(const ConfigFile& config, const std::string& key)
 {
@@ -36,7 +32,10 @@ bool readEchoedBoolean(const ConfigFile& config, const std::string& key)
     return value;
 }
 
-bool onBoard(int square) { return square >= 0 && square < 64; }
+bool onBoard(int square)
+{
+    return square >= 0 && square < 64;
+}
 
 } // namespace
 
@@ -47,14 +46,14 @@ BitBoardEvaluator::BitBoardEvaluator(const ConfigFile& config)
     protectingPieceScore = readEchoedInt(config, "Evaluator.BitBoard.ProtectingPieceScore");
     attackingPieceScore = readEchoedInt(config, "Evaluator.BitBoard.AttackingPieceScore");
     attackingNotProtectedPieceScore = readEchoedInt(config, "Evaluator.BitBoard.AttackingNotProtectedPieceScore");
-    attackingNonCenterFriendlyFieldScore =
-        readEchoedInt(config, "Evaluator.BitBoard.AttackingNonCenterFriendlyFieldScore");
+    attackingNonCenterFriendlyFieldScore
+        = readEchoedInt(config, "Evaluator.BitBoard.AttackingNonCenterFriendlyFieldScore");
     attackingNonCenterEnemyFieldScore = readEchoedInt(config, "Evaluator.BitBoard.AttackingNonCenterEnemyFieldScore");
     attackingCenterFriendlyFieldScore = readEchoedInt(config, "Evaluator.BitBoard.AttackingCenterFriendlyFieldScore");
     attackingCenterEnemyFieldScore = readEchoedInt(config, "Evaluator.BitBoard.AttackingCenterEnemyFieldScore");
     weakFieldPenalty = readEchoedInt(config, "Evaluator.BitBoard.WeakFieldInPawnStructurePenalty");
-    kingNeighbourAttackScore =
-        readEchoedInt(config, "Evaluator.BitBoard.AttackNotProtectedKingNeighbourFieldScoreAtBegin");
+    kingNeighbourAttackScore
+        = readEchoedInt(config, "Evaluator.BitBoard.AttackNotProtectedKingNeighbourFieldScoreAtBegin");
     Main::showMessage("", false);
 
     for (int square = 0; square < 64; ++square) {
@@ -128,25 +127,23 @@ void BitBoardEvaluator::computeAttackSets()
             bool diagonal = type == 3 || type == 5;
             bool straight = type == 4 || type == 5;
             if (type == 2)
-                attacks |= BitBoardPosition::attackTable[static_cast<int>(AttackDirection::KNIGHT)][square];
+                attacks |= BitBoardPosition::attackTable[BitBoardPosition::KNIGHT][square];
             if (diagonal)
-                for (AttackDirection d : {AttackDirection::LINE_UP_LEFT, AttackDirection::LINE_UP_RIGHT,
-                                          AttackDirection::LINE_DOWN_LEFT, AttackDirection::LINE_DOWN_RIGHT})
-                    attacks |= trimRay(BitBoardPosition::attackTable[static_cast<int>(d)][square],
-                                       d == AttackDirection::LINE_UP_LEFT || d == AttackDirection::LINE_UP_RIGHT);
+                for (int d : BitBoardPosition::bishopDirections)
+                    attacks |= trimRay(BitBoardPosition::attackTable[d][square], BitBoardPosition::risingDirection(d));
             if (straight)
-                for (AttackDirection d : {AttackDirection::LINE_UP, AttackDirection::LINE_RIGHT,
-                                          AttackDirection::LINE_DOWN, AttackDirection::LINE_LEFT})
-                    attacks |= trimRay(BitBoardPosition::attackTable[static_cast<int>(d)][square],
-                                       d == AttackDirection::LINE_UP || d == AttackDirection::LINE_RIGHT);
+                for (int d : BitBoardPosition::rookDirections)
+                    attacks |= trimRay(BitBoardPosition::attackTable[d][square], BitBoardPosition::risingDirection(d));
         }
         pieceAttacks[side] = attacks;
     }
     // Pawn captures onto the last rank are left out, as in the generator's masks.
     uint64_t whitePawns = p.bitboards[1];
     uint64_t blackPawns = p.bitboards[9];
-    pawnAttacks[W] = ((whitePawns << 7) & FILES_A_TO_G & RANKS_3_TO_7) | ((whitePawns << 9) & FILES_B_TO_H & RANKS_3_TO_7);
-    pawnAttacks[B] = ((blackPawns >> 9) & FILES_A_TO_G & RANKS_2_TO_6) | ((blackPawns >> 7) & FILES_B_TO_H & RANKS_2_TO_6);
+    pawnAttacks[W] = ((whitePawns << 7) & BitBoardPosition::pawnCaptureLowMask[W])
+        | ((whitePawns << 9) & BitBoardPosition::pawnCaptureHighMask[W]);
+    pawnAttacks[B] = ((blackPawns >> 9) & BitBoardPosition::pawnCaptureLowMask[B])
+        | ((blackPawns >> 7) & BitBoardPosition::pawnCaptureHighMask[B]);
     pieceAttacks[W] |= pawnAttacks[W];
     pieceAttacks[B] |= pawnAttacks[B];
 
@@ -191,11 +188,10 @@ int BitBoardEvaluator::evaluate(int alpha, int beta)
 
     // Step 3. King neighbourhoods; a board without a king (an edit in
     // progress) gets none rather than a read off the tables.
-    int kingSquare[2] = {p.kingSquares[W], p.kingSquares[B]};
+    int kingSquare[2] = { p.kingSquares[W], p.kingSquares[B] };
     for (int side = W; side <= B; ++side)
-        kingNeighbours[side] = onBoard(kingSquare[side])
-                                   ? BitBoardPosition::attackTable[static_cast<int>(AttackDirection::KING)][kingSquare[side]]
-                                   : 0;
+        kingNeighbours[side]
+            = onBoard(kingSquare[side]) ? BitBoardPosition::attackTable[BitBoardPosition::KING][kingSquare[side]] : 0;
 
     // Step 4. Piece-square sums
     sideScore[W] = p.pieceSquareSum[W];
@@ -207,8 +203,9 @@ int BitBoardEvaluator::evaluate(int alpha, int beta)
             int pieces = std::min(material[side] - p.pawnCount[side], 32);
             int endgame = 32 - pieces;
             if (onBoard(kingSquare[side]))
-                sideScore[side] += (pieces * tables.at(side, 6, kingSquare[side]) +
-                                    endgame * tables.at(side, 7, kingSquare[side])) >> 5;
+                sideScore[side]
+                    += (pieces * tables.at(side, 6, kingSquare[side]) + endgame * tables.at(side, 7, kingSquare[side]))
+                    >> 5;
             kingProtectAward[side] = (endgame * kingProtectingPawnAward) >> 5;
             kingNearAward[side] = (endgame * kingNearPawnAward) >> 5;
         }
@@ -229,9 +226,8 @@ int BitBoardEvaluator::evaluate(int alpha, int beta)
                 if (!onBoard(kingSquare[side]))
                     continue;
                 uint64_t ownPawns = p.bitboards[side == W ? 1 : 9];
-                sideScore[side] += kingNearAward[side] * popcount(ownPawns & kingZone[kingSquare[side]]) +
-                                   popcount(ownPawns & kingNeighbours[side]) *
-                                       (kingProtectAward[side] - kingNearAward[side]);
+                sideScore[side] += kingNearAward[side] * popcount(ownPawns & kingZone[kingSquare[side]])
+                    + popcount(ownPawns & kingNeighbours[side]) * (kingProtectAward[side] - kingNearAward[side]);
             }
             addPawnStructure(W);
             addPawnStructure(B);
@@ -245,8 +241,10 @@ int BitBoardEvaluator::evaluate(int alpha, int beta)
         computeAttackSets();
         constexpr uint64_t lowerHalf = ~upperHalfMask;
         constexpr uint64_t outer = ~centreMask;
-        centreOwn = popcount(allAttacks[W] & centreMask & lowerHalf) - popcount(allAttacks[B] & centreMask & upperHalfMask);
-        centreEnemy = popcount(allAttacks[W] & centreMask & upperHalfMask) - popcount(allAttacks[B] & centreMask & lowerHalf);
+        centreOwn
+            = popcount(allAttacks[W] & centreMask & lowerHalf) - popcount(allAttacks[B] & centreMask & upperHalfMask);
+        centreEnemy
+            = popcount(allAttacks[W] & centreMask & upperHalfMask) - popcount(allAttacks[B] & centreMask & lowerHalf);
         outerOwn = popcount(allAttacks[W] & outer & lowerHalf) - popcount(allAttacks[B] & outer & upperHalfMask);
         outerEnemy = popcount(allAttacks[W] & outer & upperHalfMask) - popcount(allAttacks[B] & outer & lowerHalf);
         defended = popcount(defendedPieces[W]) - popcount(defendedPieces[B]);
@@ -264,16 +262,16 @@ int BitBoardEvaluator::evaluate(int alpha, int beta)
         int pressureBlack = popcount(enemyKingAttacks[B] & ~ownKingCover[W]);
         int piecesWhite = std::min(material[W] - p.pawnCount[W], 32);
         int piecesBlack = std::min(material[B] - p.pawnCount[B], 32);
-        kingTerm = ((kingNeighbourAttackScore * pressureWhite * piecesBlack) >> 5) -
-                   ((kingNeighbourAttackScore * pressureBlack * piecesWhite) >> 5);
+        kingTerm = ((kingNeighbourAttackScore * pressureWhite * piecesBlack) >> 5)
+            - ((kingNeighbourAttackScore * pressureBlack * piecesWhite) >> 5);
     }
 
     // Step 7. Sum for White, then from the side to move
-    int white = materialScore + attackingCenterFriendlyFieldScore * centreOwn +
-                attackingCenterEnemyFieldScore * centreEnemy + attackingNonCenterFriendlyFieldScore * outerOwn +
-                attackingNonCenterEnemyFieldScore * outerEnemy + protectingPieceScore * defended +
-                attackingPieceScore * attacked + attackingNotProtectedPieceScore * hanging + kingTerm -
-                weakFieldPenalty * weak + sideScore[W];
+    int white = materialScore + attackingCenterFriendlyFieldScore * centreOwn
+        + attackingCenterEnemyFieldScore * centreEnemy + attackingNonCenterFriendlyFieldScore * outerOwn
+        + attackingNonCenterEnemyFieldScore * outerEnemy + protectingPieceScore * defended
+        + attackingPieceScore * attacked + attackingNotProtectedPieceScore * hanging + kingTerm
+        - weakFieldPenalty * weak + sideScore[W];
     int result = randomizedDifference(white, sideScore[B]);
     return p.sideToMove == W ? result : -result;
 }

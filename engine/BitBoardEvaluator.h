@@ -27,15 +27,15 @@ public:
     bool useAdvanceStrategyAnalyse() const { return advanceStrategy.load(std::memory_order_relaxed); }
     void setUseAdvanceStrategyAnalyse(bool on) { advanceStrategy.store(on, std::memory_order_relaxed); }
 
-    static constexpr uint64_t centreMask = 0x00003C3C3C3C0000ULL;     // c3-f6
-    static constexpr uint64_t upperHalfMask = 0xFFFFFFFF00000000ULL;  // ranks 5-8
+    static constexpr uint64_t centreMask = 0x00003C3C3C3C0000ULL; // c3-f6
+    static constexpr uint64_t upperHalfMask = 0xFFFFFFFF00000000ULL; // ranks 5-8
 
 private:
     void addPawnStructure(int side);
     void computeAttackSets();
 
     BitBoardPosition* position = nullptr;
-    std::atomic<bool> advanceStrategy{false};
+    std::atomic<bool> advanceStrategy { false };
 
     int protectingPieceScore = 0;
     int attackingPieceScore = 0;

@@ -26,8 +26,8 @@ int integerArgument(const std::string& text)
 
 std::string lowerCase(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -214,8 +214,8 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
             Main::setInterfaceMode(InterfaceMode::XBOARD);
             return true;
         }
-        static const char* const ignored[] = {"accepted", "rejected", "random", "?",       "result", "name",
-                                              "rating",   "computer", "post",   "nopost", "otim"};
+        static const char* const ignored[] = { "accepted", "rejected", "random", "?", "result", "name", "rating",
+            "computer", "post", "nopost", "otim" };
         for (const char* w : ignored)
             if (word == w)
                 return true;

@@ -46,11 +46,11 @@ public:
 private:
     // Each returns true when the command was carried out; a group's errors are
     // handled by its caller.
-    bool setupCommand(const Tokens& tokens);     // dropped silently when they fail
-    bool fileCommand(const Tokens& tokens);      // dropped silently when they fail
-    bool generalCommand(const Tokens& tokens);   // reported when they fail
-    bool engineCommand(const Tokens& tokens);    // reported when they fail
-    bool selfTestCommand(const Tokens& tokens);  // dropped silently when they fail
+    bool setupCommand(const Tokens& tokens); // dropped silently when they fail
+    bool fileCommand(const Tokens& tokens); // dropped silently when they fail
+    bool generalCommand(const Tokens& tokens); // reported when they fail
+    bool engineCommand(const Tokens& tokens); // reported when they fail
+    bool selfTestCommand(const Tokens& tokens); // dropped silently when they fail
     // The "generatortest" and "perftest" commands: run, print the board and the time.
     void timeGeneratorTest(int n);
     void timePerft(int depth);

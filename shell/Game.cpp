@@ -33,7 +33,8 @@ int availableProcessors()
 // Messages of the probe set stay off the console: it is no worker.
 class SilentConsole {
 public:
-    SilentConsole() : saved(Main::interfaceMode())
+    SilentConsole()
+        : saved(Main::interfaceMode())
     {
         if (saved != InterfaceMode::GRAPHIC)
             Main::setInterfaceMode(InterfaceMode::XBOARD);
@@ -112,8 +113,8 @@ Game::Game(const ConfigFile& config)
 Game::~Game() = default;
 
 void Game::buildWorkerSet(const ConfigFile& config, const std::string& structure, int workers, bool isFirstWorker,
-                          std::unique_ptr<Evaluator>& evaluator, std::unique_ptr<Position>& position,
-                          std::unique_ptr<MoveGenerator>& generator)
+    std::unique_ptr<Evaluator>& evaluator, std::unique_ptr<Position>& position,
+    std::unique_ptr<MoveGenerator>& generator)
 {
     // The two mailbox structures are not built yet and are refused like any
     // unknown value.
@@ -125,8 +126,8 @@ void Game::buildWorkerSet(const ConfigFile& config, const std::string& structure
     Main::showMessage("Structure " + structure, false);
     Main::showMessage("", false);
     auto bitBoardEvaluator = std::make_unique<BitBoardEvaluator>(config);
-    auto bitBoardPosition =
-        std::make_unique<BitBoardPosition>(bitBoardEvaluator->positionTables(), config, workers, isFirstWorker);
+    auto bitBoardPosition
+        = std::make_unique<BitBoardPosition>(bitBoardEvaluator->positionTables(), config, workers, isFirstWorker);
     bitBoardEvaluator->setPosition(*bitBoardPosition);
     generator = std::make_unique<BitBoardMoveGenerator>(*bitBoardPosition);
     evaluator = std::move(bitBoardEvaluator);
@@ -303,8 +304,8 @@ bool Game::checkGameEnd(bool claimDraws, bool announce)
     return true;
 }
 
-std::optional<std::string> Game::parseSan(Position& position, MoveGenerator& generator, const std::string& san,
-                                          bool play)
+std::optional<std::string> Game::parseSan(
+    Position& position, MoveGenerator& generator, const std::string& san, bool play)
 {
     return MoveGenerator::parseSan(position, generator, san, play);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Move.h"
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +10,7 @@ class Evaluator;
 class MoveGenerator;
 class Position;
 class SearchEngine;
+struct Move;
 
 // One engine configuration: for every worker (search thread) an evaluator, a
 // position and a move generator of the configured board structure. Position 0
@@ -49,10 +48,10 @@ public:
     // Broadcasts.
     void clear(int ignored = 0);
     void newGame(int ignored = 0);
-    void setField(int file, int rank, char piece, bool ignored = true);  // file, rank 0..7
-    void setEnPassantFile(int file);                                     // -1..7
-    void setCastlingFlags(int bits);                                     // 0..15
-    void setSideToMove(int side);                                        // 0 or 1
+    void setField(int file, int rank, char piece, bool ignored = true); // file, rank 0..7
+    void setEnPassantFile(int file); // -1..7
+    void setCastlingFlags(int bits); // 0..15
+    void setSideToMove(int side); // 0 or 1
     void setBoardFromFen(const std::string& fen);
     // A failing file is reported here and changes nothing.
     void loadBoard(const std::string& fileName, int index);
@@ -69,13 +68,13 @@ public:
     // The coordinate text of the legal move that a SAN text names, or none;
     // play makes it on that one position. Throws std::invalid_argument when
     // the text is too short to read.
-    static std::optional<std::string> parseSan(Position& position, MoveGenerator& generator,
-                                               const std::string& san, bool play);
+    static std::optional<std::string> parseSan(
+        Position& position, MoveGenerator& generator, const std::string& san, bool play);
 
 private:
     void buildWorkerSet(const ConfigFile& config, const std::string& structure, int workers, bool isFirstWorker,
-                        std::unique_ptr<Evaluator>& evaluator, std::unique_ptr<Position>& position,
-                        std::unique_ptr<MoveGenerator>& generator);
+        std::unique_ptr<Evaluator>& evaluator, std::unique_ptr<Position>& position,
+        std::unique_ptr<MoveGenerator>& generator);
 
     std::vector<std::unique_ptr<Evaluator>> evaluators;
     std::vector<std::unique_ptr<Position>> positions;

@@ -41,7 +41,7 @@ bool readLine(std::string& line)
 void runConsole(Game& game)
 {
     CommandInterpreter interpreter(game);
-    interpreter.execute({"print"});
+    interpreter.execute({ "print" });
     std::string line;
     while (readLine(line)) {
         try {
@@ -53,7 +53,7 @@ void runConsole(Game& game)
         }
     }
     // End of input ends the loop as "quit" does, saving the game.
-    interpreter.execute({"quit"});
+    interpreter.execute({ "quit" });
 }
 
 } // namespace

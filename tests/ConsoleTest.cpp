@@ -12,14 +12,25 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const Lines startBoard = {
-    "8 r n b q k b n r ", "7 p p p p p p p p ", "6 . . . . . . . . ", "5 . . . . . . . . ",
-    "4 . . . . . . . . ", "3 . . . . . . . . ", "2 P P P P P P P P ", "1 R N B Q K B N R ",
-    "  a b c d e f g h",  "pW e0 cf15 w39 b39", "50m0 3r0 h0",
+    "8 r n b q k b n r ",
+    "7 p p p p p p p p ",
+    "6 . . . . . . . . ",
+    "5 . . . . . . . . ",
+    "4 . . . . . . . . ",
+    "3 . . . . . . . . ",
+    "2 P P P P P P P P ",
+    "1 R N B Q K B N R ",
+    "  a b c d e f g h",
+    "pW e0 cf15 w39 b39",
+    "50m0 3r0 h0",
 };
 
 class Console : public testing::Test {
 protected:
-    void SetUp() override { dir.write("Morvain.config", testsupport::configWith({{"TranspositionTableMemory(MB)", "1"}})); }
+    void SetUp() override
+    {
+        dir.write("Morvain.config", testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" } }));
+    }
 
     // Two people play: "force" keeps the engine from answering. The start
     // reports the missing opening book.
@@ -29,13 +40,13 @@ protected:
     // The text console's lines after the banner, less the empty line that follows "force".
     Lines textSession(const std::string& input)
     {
-        auto r = dir.run({"textmode"}, twoPlayers + input);
+        auto r = dir.run({ "textmode" }, twoPlayers + input);
         EXPECT_EQ(r.status, 0);
         Lines all = lines(r.out);
         auto banner = std::find(all.begin(), all.end(), "Morvain v1.51");
         EXPECT_NE(banner, all.end()) << r.out;
         log = r.log;
-        Lines session = banner == all.end() ? Lines{} : Lines(banner + 2, all.end());
+        Lines session = banner == all.end() ? Lines {} : Lines(banner + 2, all.end());
         if (session.size() > 13 && session[13].empty())
             session.erase(session.begin() + 13);
         return session;
@@ -43,7 +54,7 @@ protected:
 
     std::string xboardSession(const std::string& input)
     {
-        auto r = dir.run({"xboard"}, twoPlayers + input);
+        auto r = dir.run({ "xboard" }, twoPlayers + input);
         EXPECT_EQ(r.status, 0);
         log = r.log;
         return r.out.rfind(noBook, 0) == 0 ? r.out.substr(std::string(noBook).size()) : r.out;
@@ -57,7 +68,7 @@ protected:
 Lines boardAt(const Lines& session, size_t i)
 {
     return Lines(session.begin() + static_cast<long>(std::min(i, session.size())),
-                 session.begin() + static_cast<long>(std::min(i + 11, session.size())));
+        session.begin() + static_cast<long>(std::min(i + 11, session.size())));
 }
 
 TEST_F(Console, StartsWithTheBoardOfTheStartPosition)
@@ -73,12 +84,12 @@ TEST_F(Console, PlaysAWholeGameToMate)
 {
     Lines session = textSession("f2f3\ne7e5\ng2g4\nd8h4\ne2e3\nquit\n");
     // Start board, then per move the board, its empty line and the loop's.
-    ASSERT_EQ(session.size(), 13u + 4 * 14 + 1 + 2 + 1);
+    ASSERT_EQ(session.size(), 13u + 4 * 14 + 1 + 2);
     Lines last = boardAt(session, 13 + 3 * 14);
     EXPECT_EQ(last[0], "8 r n b . k b n r ");
     EXPECT_EQ(last[4], "4 . . . . . . P q ");
     EXPECT_EQ(last[9], "pW e0 cf15 w39 b39");
-    EXPECT_EQ(last[10], "50m0 3r0 h4");
+    EXPECT_EQ(last[10], "50m1 3r1 h4");
     EXPECT_EQ(session[13 + 3 * 14 + 13], "0-1 {Black mates}");
     EXPECT_EQ(session[13 + 3 * 14 + 14], "");
     // No move is left after the mate.
@@ -93,30 +104,31 @@ struct Ending {
     std::string output;
 };
 
-void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+void PrintTo(const Ending& e, std::ostream* os)
+{
+    *os << e.name;
+}
 
-class Endings : public Console, public testing::WithParamInterface<Ending> {};
+class Endings : public Console, public testing::WithParamInterface<Ending> { };
 
 TEST_P(Endings, AreAnnouncedAfterTheUsersMove)
 {
     EXPECT_EQ(xboardSession(GetParam().input + "quit\n"), GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Console, Endings,
-    testing::Values(
-        Ending{"Mate", "setboard rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2\nD8H4\n",
-               "0-1 {Black mates}\n"},
-        Ending{"Stalemate", "setboard k7/8/1Q6/8/8/8/8/7K w - - 0 1\nb6c7\n", "1/2-1/2 {Stalemate}\n"},
-        Ending{"InsufficientMaterial", "setboard 4k3/8/8/8/8/8/3p4/3BK3 w - - 0 1\ne1d2\n",
-               "1/2-1/2 {Draw by insufficient material}\n\n"},
-        Ending{"MateWithBishopAgainstBishop", "setboard 7k/5K1b/3B4/4n3/8/8/8/8 w - - 0 1\nd6e5\n",
-               "1-0 {White mates}\n"},
+INSTANTIATE_TEST_SUITE_P(Console, Endings,
+    testing::Values(Ending { "Mate", "setboard rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2\nD8H4\n",
+                        "0-1 {Black mates}\n" },
+        Ending { "Stalemate", "setboard k7/8/1Q6/8/8/8/8/7K w - - 0 1\nb6c7\n", "1/2-1/2 {Stalemate}\n" },
+        Ending { "InsufficientMaterial", "setboard 4k3/8/8/8/8/8/3p4/3BK3 w - - 0 1\ne1d2\n",
+            "1/2-1/2 {Draw by insufficient material}\n\n" },
+        Ending { "MateWithBishopAgainstBishop", "setboard 7k/5K1b/3B4/4n3/8/8/8/8 w - - 0 1\nd6e5\n",
+            "1-0 {White mates}\n" },
         // Repetition and fifty moves are claimed only with the engine's move:
         // between two people the game goes on.
-        Ending{"RepetitionIsNotClaimed", "g1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\ne2e4\nprint\n", ""},
-        Ending{"FiftyMovesAreNotClaimed", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 99 60\na1a2\ne8d8\na2a3\n", ""},
-        Ending{"PromotionToKnight", "setboard 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1\nb7b8n\ne8d7\nb8c6\n", ""}),
+        Ending { "RepetitionIsNotClaimed", "g1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\ne2e4\nprint\n", "" },
+        Ending { "FiftyMovesAreNotClaimed", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 99 60\na1a2\ne8d8\na2a3\n", "" },
+        Ending { "PromotionToKnight", "setboard 4k3/1P6/8/8/8/8/7p/4K3 w - - 0 1\nb7b8n\ne8f7\nb8c6\n", "" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Console, RefusesBadEditsAndTakeBacksAndChangesNothing)
@@ -128,28 +140,32 @@ TEST_F(Console, RefusesBadEditsAndTakeBacksAndChangesNothing)
     std::string unknown;
     for (int i = 0; i < 11; ++i)
         unknown += "Unknown command\n";
-    EXPECT_EQ(out, unknown + "std::invalid_argument: no move to take back\nUnknown command\n"
-                             "std::invalid_argument: fewer than two moves to take back\nUnknown command\n"
-                             "Unknown command\nUnknown command\n");
+    EXPECT_EQ(out,
+        unknown
+            + "std::invalid_argument: no move to take back\nUnknown command\n"
+              "std::invalid_argument: fewer than two moves to take back\nUnknown command\n"
+              "Unknown command\nUnknown command\n");
     // Only e2e4 changed the game.
     EXPECT_EQ(dir.read("g.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n1. e2e4 \n");
 }
 
 TEST_F(Console, EditsAPositionSquareBySquare)
 {
-    Lines session = textSession("eval\nclearboard\nsetfield e1K\nsetfield e8k\nsetfield a7P\nsetplayer b\n"
-                                "setcastlingflags 4\nsetenpassant 4\nprint\ne8d7\nsetplayer w\na7a8q\nquit\n");
+    Lines session = textSession("eval\nclearboard\nsetfield e1K\nsetfield e8k\nsetfield h8r\nsetfield a7P\n"
+                                "setfield d4P\nsetplayer b\nsetcastlingflags 4\nsetenpassant 3\nprint\ne8d7\n"
+                                "setplayer w\na7a8q\nquit\n");
     ASSERT_GT(session.size(), 16u);
-    EXPECT_EQ(Lines(session.begin() + 13, session.begin() + 16), (Lines{"Score = 0.00", "", ""}));
+    EXPECT_EQ(Lines(session.begin() + 13, session.begin() + 16), (Lines { "Score = 0.00", "", "" }));
     Lines cleared = boardAt(session, 16);
     EXPECT_EQ(cleared[0], "8 . . . . . . . . ");
     EXPECT_EQ(cleared[9], "pW e0 cf0 w0 b0");
-    auto printed = std::find(session.begin(), session.end(), "pB e5 cf4 w1 b0");
+    auto printed = std::find(session.begin(), session.end(), "pB e4 cf4 w2 b5");
     ASSERT_NE(printed, session.end());
-    EXPECT_EQ(*(printed - 10), "8 . . . . k . . . ");
-    EXPECT_EQ(*(printed - 9), "7 P . . . . . . . ");
+    EXPECT_EQ(*(printed - 9), "8 . . . . k . . r ");
+    EXPECT_EQ(*(printed - 8), "7 P . . . . . . . ");
+    EXPECT_EQ(*(printed - 5), "4 . . . P . . . . ");
     EXPECT_EQ(*(printed - 2), "1 . . . . K . . . ");
-    EXPECT_NE(std::find(session.begin(), session.end(), "8 Q . . . . . . . "), session.end());
+    EXPECT_NE(std::find(session.begin(), session.end(), "8 Q . . . . . . r "), session.end());
     EXPECT_NE(std::find(session.begin(), session.end(), "7 . . . k . . . . "), session.end());
     EXPECT_NE(log.find("clearboard\n\n"), std::string::npos) << log;
     EXPECT_NE(log.find("setfield a 7 P\n\n"), std::string::npos) << log;
@@ -159,10 +175,11 @@ TEST_F(Console, AnswersProtocolWordsAndPings)
 {
     std::string out = xboardSession("protover 2\nping 7\nping -0012\nping x\naccepted setboard\notim 100\n"
                                     "result 1-0 {x}\nrandom\nprotover\nfoo\n");
-    EXPECT_EQ(out, "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\n"
-                   "feature done=1\npong 7\npong -12\nstd::invalid_argument: not a number: x\nUnknown command\n"
-                   "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\n"
-                   "feature done=1\nUnknown command\n");
+    EXPECT_EQ(out,
+        "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\n"
+        "feature done=1\npong 7\npong -12\nstd::invalid_argument: not a number: x\nUnknown command\n"
+        "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\n"
+        "feature done=1\nUnknown command\n");
 }
 
 TEST_F(Console, XboardWordStopsTheBoardDumps)
@@ -185,7 +202,7 @@ TEST_F(Console, LogsUserMovesAsTypedAndTakeBacks)
 {
     Lines session = textSession("E2E4\ne7e5\ntakeback\nundo\nremove\ne2e4 silent\nd7d5\nremove\nquit\n");
     EXPECT_NE(log.find("E2E4\n\ne7e5\n\ntakeback\n\ntakeback\n\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("e2e4 \n\n"), std::string::npos) << "no \"silent\" in the log";
+    EXPECT_EQ(log.find("silent"), std::string::npos) << log;
     EXPECT_NE(log.find("d7d5\n\nremove\n\n"), std::string::npos) << log;
     // After the last remove the board is the start position again.
     auto last = std::find_end(session.begin(), session.end(), startBoard.begin(), startBoard.end());
@@ -197,9 +214,10 @@ TEST_F(Console, SavesAndLoadsAGameSetUpFromFen)
 {
     Lines first = textSession("setboard r3k2r/ppp2ppp/8/3pP3/8/8/PPP2PPP/R3K2R b KQkq - 4 17\nf7f5\ne5f6\n"
                               "e8c8\nsavegame g\nquit\n");
-    EXPECT_EQ(dir.read("g.pgn"), "[]\n[Black \"Morvain v1.51\"]\n"
-                                 "[FEN \"r3k2r/ppp2ppp/8/3pP3/8/8/PPP2PPP/R3K2R b KQkq - 4 17 \"]\n\n\n"
-                                 "1. f7f5 e5f6\n2. e8c8 \n");
+    EXPECT_EQ(dir.read("g.pgn"),
+        "[]\n[Black \"Morvain v1.51\"]\n"
+        "[FEN \"r3k2r/ppp2ppp/8/3pP3/8/8/PPP2PPP/R3K2R b KQkq - 4 17 \"]\n\n\n"
+        "1. f7f5 e5f6\n2. e8c8 \n");
     auto saved = std::find(first.begin(), first.end(), "8 . . k r . . . r ");
     ASSERT_NE(saved, first.end());
     Lines before(saved, saved + 12);
@@ -216,19 +234,21 @@ TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
     std::string record = "r . . . k . . r\np p p . . p p p\n. . . . . . . .\n. . . p P . . .\n"
                          ". . . . . . . .\n. . . . . . . .\nP P P . . P P P\nR . . . K . . R\nKQk\n\n\n";
     dir.write("Morvain.bench", "two\nheaders\n" + record);
-    dir.write("other.bench", "h\nh\n" + record + ". . . . k . . .\n. . . . . . . .\n. . . . . . . .\n"
-                             ". . . . . . . .\n. . . . . . . .\n. . . . . . . .\n. . . . . . . .\n. . . . K . . .\n\n");
+    dir.write("other.bench",
+        "h\nh\n" + record
+            + ". . . . k . . .\n. . . . . . . .\n. . . . . . . .\n"
+              ". . . . . . . .\n. . . . . . . .\n. . . . . . . .\n. . . . . . . .\n. . . . K . . .\n\n");
     Lines session = textSession("loadboard 0\nloadboard other.bench 1\nloadboard other.bench 2\nquit\n");
     Lines first = boardAt(session, 13);
     EXPECT_EQ(first[0], "8 r . . . k . . r ");
     EXPECT_EQ(first[3], "5 . . . p P . . . ");
-    EXPECT_EQ(first[9], "pW e0 cf7 w22 b22");
+    EXPECT_EQ(first[9], "pW e0 cf7 w17 b17");
     Lines second = boardAt(session, 13 + 14);
     EXPECT_EQ(second[0], "8 . . . . k . . . ");
     EXPECT_EQ(second[9], "pW e0 cf0 w0 b0");
     // A record past the end is reported and changes nothing.
     auto report = std::find_if(session.begin() + 13 + 28, session.end(),
-                               [](const std::string& line) { return line.find("ends before bench record 2") != std::string::npos; });
+        [](const std::string& line) { return line.find("ends before bench record 2") != std::string::npos; });
     EXPECT_NE(report, session.end());
     EXPECT_EQ(boardAt(session, static_cast<size_t>(report - session.begin()) + 1)[9], "pW e0 cf0 w0 b0");
     EXPECT_NE(log.find("loadboard Morvain.bench\n\n"), std::string::npos) << log;
@@ -236,7 +256,7 @@ TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
 
 TEST_F(Console, SavesTheGameAtTheEndOfInput)
 {
-    auto r = dir.run({"xboard"}, "e2e4\nc7c5\n");
+    auto r = dir.run({ "xboard" }, std::string(twoPlayers) + "e2e4\nc7c5\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("LastGame.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n1. e2e4 c7c5\n");
 }

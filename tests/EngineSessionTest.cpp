@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
 
 namespace {
 
@@ -31,15 +30,42 @@ std::string quietConfig(std::map<std::string, std::string> changes = {})
     return testsupport::configWith(settings);
 }
 
-std::vector<std::string> matching(const std::string& text, const std::string& pattern)
+// The lines of a text that the predicate accepts.
+template<class Predicate> std::vector<std::string> matching(const std::string& text, Predicate accept)
 {
-    std::regex re(pattern);
     std::vector<std::string> found;
     for (const std::string& line : lines(text)) {
-        if (std::regex_match(line, re))
+        if (accept(line))
             found.push_back(line);
     }
     return found;
+}
+
+bool startsWith(const std::string& line, const std::string& prefix)
+{
+    return line.rfind(prefix, 0) == 0;
+}
+
+// "move " and a move in coordinate text.
+bool isMoveLine(const std::string& line)
+{
+    if (!startsWith(line, "move ") || (line.size() != 9 && line.size() != 10))
+        return false;
+    for (size_t i : {5, 7}) {
+        if (line[i] < 'a' || line[i] > 'h' || line[i + 1] < '1' || line[i + 1] > '8')
+            return false;
+    }
+    return line.size() == 9 || std::string("qrbn").find(line[9]) != std::string::npos;
+}
+
+auto prefixed(const std::string& prefix)
+{
+    return [prefix](const std::string& line) { return startsWith(line, prefix); };
+}
+
+auto equalTo(const std::string& text)
+{
+    return [text](const std::string& line) { return line == text; };
 }
 
 bool hasLine(const std::string& text, const std::string& line)
@@ -63,7 +89,7 @@ TEST_F(EngineSession, ProtoverAnswersTheFiveFeatureLines)
 {
     RunResult r = run("xboard", "xboard\nprotover 2\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> features = matching(r.out, "feature .*");
+    std::vector<std::string> features = matching(r.out, prefixed("feature "));
     std::vector<std::string> expected {"feature myname=\"Morvain v1.51\"", "feature setboard=1", "feature time=1",
                                        "feature analyze=0", "feature done=1"};
     EXPECT_EQ(features, expected);
@@ -75,7 +101,7 @@ TEST_F(EngineSession, XBoardGameAnswersMovesAndGo)
                       "xboard\nprotover 2\nnew\nrandom\nlevel 0 1 0\npost\nhard\neasy\ntime 6000\notim 6000\n"
                       "e2e4\nping 7\nforce\nd2d4\ngo\nping 8\nresult 1-0 {x}\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> moves = matching(r.out, "move [a-h][1-8][a-h][1-8][qrbn]?");
+    std::vector<std::string> moves = matching(r.out, isMoveLine);
     EXPECT_EQ(moves.size(), 2u) << r.out;
     EXPECT_TRUE(hasLine(r.out, "pong 7"));
     EXPECT_TRUE(hasLine(r.out, "pong 8"));
@@ -85,9 +111,9 @@ TEST_F(EngineSession, XBoardGameAnswersMovesAndGo)
     auto pong8 = std::find(all.begin(), all.end(), "pong 8");
     ASSERT_TRUE(pong7 < pong8);
     EXPECT_EQ(std::count_if(pong7, pong8, [](const std::string& l) { return l.rfind("move ", 0) == 0; }), 1);
-    EXPECT_TRUE(matching(r.out, "Unknown command").empty()) << r.out;
+    EXPECT_TRUE(matching(r.out, equalTo("Unknown command")).empty()) << r.out;
     // The engine's settings are echoed in the text console only.
-    EXPECT_TRUE(matching(r.out, "Algorithm\\..*").empty());
+    EXPECT_TRUE(matching(r.out, prefixed("Algorithm.")).empty());
 }
 
 // An XBoard GUI interrupts engines that do not ask it not to: the program
@@ -144,7 +170,7 @@ TEST_F(EngineSession, MovesPlayedUnderAFixedMoveTime)
 {
     RunResult r = run("xboard", "xboard\nnew\nst 1\ngo\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(matching(r.out, "move [a-h][1-8][a-h][1-8][qrbn]?").size(), 1u) << r.out;
+    EXPECT_EQ(matching(r.out, isMoveLine).size(), 1u) << r.out;
     EXPECT_NE(r.log.find("timeForPuzzle = 1000"), std::string::npos) << r.log;
 }
 
@@ -152,8 +178,8 @@ TEST_F(EngineSession, FractionalIncrementsAndHugeClocksAreRead)
 {
     RunResult r = run("xboard", "xboard\nnew\nlevel 0 0:10 0.1\ngo\nforce\nlevel 40 5 0\nsd 3\ntime 99999999999\ngo\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(matching(r.out, "move [a-h][1-8][a-h][1-8][qrbn]?").size(), 2u) << r.out;
-    std::vector<std::string> left = matching(r.log, "timeLeft = [0-9]+");
+    EXPECT_EQ(matching(r.out, isMoveLine).size(), 2u) << r.out;
+    std::vector<std::string> left = matching(r.log, prefixed("timeLeft = "));
     ASSERT_EQ(left.size(), 2u) << r.log;
     EXPECT_GE(std::stoll(left[0].substr(11)), 9900);
     EXPECT_LE(std::stoll(left[0].substr(11)), 10000);
@@ -168,6 +194,18 @@ TEST_F(EngineSession, GoWithoutALegalMoveAnnouncesTheResult)
     EXPECT_TRUE(hasLine(r.out, "1/2-1/2 {Stalemate}")) << r.out;
     EXPECT_TRUE(hasLine(r.out, "1-0 {White mates}")) << r.out;
     EXPECT_FALSE(hasLine(r.out, "resign"));
+}
+
+// Every king move reaches the fifty-move draw: each iteration is trivial,
+// and deepening must still end.
+TEST_F(EngineSession, DeepeningEndsAtOneHundredPlies)
+{
+    RunResult r = run("xboard", "setboard 8/8/8/4k3/8/8/8/4K3 w - - 99 80\nlevelmode depth\ndepth 1000\ngo\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(matching(r.out, prefixed("100      0  ")).size(), 1u) << r.out;
+    EXPECT_TRUE(matching(r.out, prefixed("101  ")).empty());
+    EXPECT_EQ(matching(r.out, isMoveLine).size(), 1u);
+    EXPECT_TRUE(hasLine(r.out, "1/2-1/2 {Draw by 50 move rule}"));
 }
 
 TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)
@@ -208,17 +246,29 @@ TEST_F(EngineSession, ConsoleShowsSettingsAndTableInfo)
     EXPECT_TRUE(hasLine(r.out, "Algorithm.NullMove.Reduce = 3"));
     EXPECT_TRUE(hasLine(r.out, "transposition table used space: 0 of 262144"));
     EXPECT_TRUE(hasLine(r.out, "Loading book FAILED"));
-    EXPECT_EQ(matching(r.out, "Unknown command").size(), 1u) << r.out;
+    EXPECT_EQ(matching(r.out, equalTo("Unknown command")).size(), 1u) << r.out;
 }
 
 TEST_F(EngineSession, ConsoleGameAgainstTheEngine)
 {
     RunResult r = run("textmode", "levelmode depth\ndepth 3\ne2e4\nd2d4 silent\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(matching(r.out, "move [a-h][1-8][a-h][1-8][qrbn]?").size(), 2u) << r.out;
-    EXPECT_EQ(matching(r.log, "move [a-h][1-8][a-h][1-8][qrbn]?").size(), 2u);
+    EXPECT_EQ(matching(r.out, isMoveLine).size(), 2u) << r.out;
+    EXPECT_EQ(matching(r.log, isMoveLine).size(), 2u);
     EXPECT_NE(r.log.find("ply  score  time     nodes  pv"), std::string::npos);
-    EXPECT_FALSE(matching(r.log, " 3  [ -]{0,4}-?[0-9]+  [ 0-9]{5}  [ 0-9]{8}  .*").empty()) << r.log;
+    // "%2d  %5d  %5d  %8d  %s": depth, score, milliseconds, nodes, variation.
+    std::vector<std::string> third = matching(r.log, prefixed(" 3  "));
+    ASSERT_FALSE(third.empty()) << r.log;
+    const std::string& info = third[0];
+    ASSERT_GT(info.size(), 30u);
+    EXPECT_EQ(info.substr(2, 2), "  ");
+    EXPECT_NE(info[8], ' ');
+    EXPECT_EQ(info.substr(9, 2), "  ");
+    EXPECT_NE(info[15], ' ');
+    EXPECT_EQ(info.substr(16, 2), "  ");
+    EXPECT_NE(info[25], ' ');
+    EXPECT_EQ(info.substr(26, 2), "  ");
+    EXPECT_EQ(info.back(), ' ') << "the variation ends with a blank";
 }
 
 } // namespace

@@ -25,7 +25,11 @@ namespace gametest {
 // Runs the test inside a fresh directory and returns to the old one afterwards.
 class InWorkDir {
 public:
-    InWorkDir() : previous(std::filesystem::current_path()) { std::filesystem::current_path(dir.path()); }
+    InWorkDir()
+        : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir.path());
+    }
     ~InWorkDir() { std::filesystem::current_path(previous); }
     InWorkDir(const InWorkDir&) = delete;
     InWorkDir& operator=(const InWorkDir&) = delete;
@@ -53,12 +57,12 @@ inline testing::AssertionResult workersInStep(Game& game)
     Position& first = game.getPosition(0);
     for (int i = 1; i < game.workerCount(); ++i) {
         Position& other = game.workerPosition(i);
-        if (other.hashKey != first.hashKey || other.toFen() != first.toFen() ||
-            other.historySize() != first.historySize() || other.drawn != first.drawn ||
-            other.fromStartPosition != first.fromStartPosition)
-            return testing::AssertionFailure() << "worker " << i << " has " << other.toFen() << " (hash "
-                                               << other.hashKey << "), worker 0 " << first.toFen() << " (hash "
-                                               << first.hashKey << ")";
+        if (other.hashKey != first.hashKey || other.toFen() != first.toFen()
+            || other.historySize() != first.historySize() || other.drawn != first.drawn
+            || other.fromStartPosition != first.fromStartPosition)
+            return testing::AssertionFailure()
+                << "worker " << i << " has " << other.toFen() << " (hash " << other.hashKey << "), worker 0 "
+                << first.toFen() << " (hash " << first.hashKey << ")";
     }
     return testing::AssertionSuccess();
 }

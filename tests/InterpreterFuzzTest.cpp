@@ -18,7 +18,9 @@ namespace {
 // Standard output goes to /dev/null while the interpreter talks.
 class QuietOutput {
 public:
-    QuietOutput() : saved(::dup(1)), mode(Main::interfaceMode())
+    QuietOutput()
+        : saved(::dup(1))
+        , mode(Main::interfaceMode())
     {
         std::fflush(stdout);
         int null = ::open("/dev/null", O_WRONLY);
@@ -42,10 +44,34 @@ private:
 };
 
 const char* const commandWords[] = {
-    "clearboard", "setplayer", "setcastlingflags", "setenpassant", "setfield", "setboard", "loadgame",
-    "loadboard",  "newgame",   "new",              "takeback",     "undo",     "remove",   "print",
-    "eval",       "force",     "ping",             "protover",     "xboard",   "savegame", "accepted",
-    "result",     "otim",      "exit",             "quit",         "go",       "level",    "",
+    "clearboard",
+    "setplayer",
+    "setcastlingflags",
+    "setenpassant",
+    "setfield",
+    "setboard",
+    "loadgame",
+    "loadboard",
+    "newgame",
+    "new",
+    "takeback",
+    "undo",
+    "remove",
+    "print",
+    "eval",
+    "force",
+    "ping",
+    "protover",
+    "xboard",
+    "savegame",
+    "accepted",
+    "result",
+    "otim",
+    "exit",
+    "quit",
+    "go",
+    "level",
+    "",
 };
 
 const char* const seedFens[] = {
@@ -68,7 +94,10 @@ const std::string seedBench = "bench\nfile\n"
 
 class Fuzzer {
 public:
-    explicit Fuzzer(uint32_t seed) : random(seed) {}
+    explicit Fuzzer(uint32_t seed)
+        : random(seed)
+    {
+    }
 
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
 
@@ -84,7 +113,8 @@ public:
                     text.erase(static_cast<size_t>(at), 1 + static_cast<size_t>(below(8)));
                 break;
             case 1:
-                text.insert(static_cast<size_t>(at), 1, alphabet[static_cast<size_t>(below(static_cast<int>(alphabet.size())))]);
+                text.insert(static_cast<size_t>(at), 1,
+                    alphabet[static_cast<size_t>(below(static_cast<int>(alphabet.size())))]);
                 break;
             case 2:
                 if (!text.empty())
@@ -92,10 +122,12 @@ public:
                 break;
             case 3:
                 if (!text.empty())
-                    text[static_cast<size_t>(at)] = alphabet[static_cast<size_t>(below(static_cast<int>(alphabet.size())))];
+                    text[static_cast<size_t>(at)]
+                        = alphabet[static_cast<size_t>(below(static_cast<int>(alphabet.size())))];
                 break;
             default:
-                text.insert(static_cast<size_t>(at), text.substr(static_cast<size_t>(at), static_cast<size_t>(below(12))));
+                text.insert(
+                    static_cast<size_t>(at), text.substr(static_cast<size_t>(at), static_cast<size_t>(below(12))));
                 break;
             }
         }
@@ -104,8 +136,8 @@ public:
 
     std::string number()
     {
-        static const char* const edges[] = {"-2", "-1", "0", "1", "7", "8", "15", "16", "2147483647",
-                                            "-2147483648", "2147483648", "+1", "1x", "", "00"};
+        static const char* const edges[] = { "-2", "-1", "0", "1", "7", "8", "15", "16", "2147483647", "-2147483648",
+            "2147483648", "+1", "1x", "", "00" };
         return below(3) ? std::to_string(below(20) - 3) : edges[below(15)];
     }
 
@@ -161,13 +193,22 @@ public:
             std::string word = commandWords[below(static_cast<int>(std::size(commandWords)))];
             int arguments = below(4);
             for (int i = 0; i < arguments; ++i) {
+                word += ' ';
                 switch (below(4)) {
-                case 0: word += " " + number(); break;
-                case 1: word += " " + std::string(1, static_cast<char>('a' + below(10))) +
-                                static_cast<char>('0' + below(10)) + "KQRBNPkqrbnp.x"[below(14)];
+                case 0:
+                    word += number();
                     break;
-                case 2: word += " " + randomWord(); break;
-                default: word += " "; break;
+                case 1:
+                    // A square and a piece letter, sometimes off the board.
+                    word += static_cast<char>('a' + below(10));
+                    word += static_cast<char>('0' + below(10));
+                    word += "KQRBNPkqrbnp.x"[below(14)];
+                    break;
+                case 2:
+                    word += randomWord();
+                    break;
+                default:
+                    break;
                 }
             }
             return word;
@@ -182,16 +223,21 @@ private:
 TEST(InterpreterFuzz, BadInputLeavesEveryWorkerInStep)
 {
     gametest::InWorkDir cwd;
-    std::unique_ptr<Game> game = gametest::makeGame(4);
+    // The engine answers the moves: one ply each keeps the run short.
+    std::unique_ptr<Game> game = gametest::makeGame(4, {{"<OptionalValue>Algorithm.Level.Mode.Default", "Depth"},
+                                                        {"<OptionalValue>Algorithm.Level.Depth.Default", "1"}});
     ASSERT_EQ(game->workerCount(), 4);
     Fuzzer fuzzer(20240611);
     int lines = 0;
+    int changed = 0;
     {
         QuietOutput quiet;
         CommandInterpreter interpreter(*game);
-        for (; lines < 2500; ++lines) {
+        for (; lines < 20000; ++lines) {
             std::string line = fuzzer.line(*game, cwd.workDir());
+            uint64_t before = game->getPosition(0).hashKey;
             interpreter.execute(Main::splitTokens(line));
+            changed += game->getPosition(0).hashKey != before;
             testing::AssertionResult inStep = gametest::workersInStep(*game);
             std::string problem = game->getPosition(0).consistencyProblem();
             if (!inStep || !problem.empty()) {
@@ -203,7 +249,9 @@ TEST(InterpreterFuzz, BadInputLeavesEveryWorkerInStep)
                 cwd.clearLog();
         }
     }
-    EXPECT_EQ(lines, 2500);
+    EXPECT_EQ(lines, 20000);
+    // Most lines are refused, but enough get through for games to go on.
+    EXPECT_GT(changed, lines / 5);
 }
 
 } // namespace
