@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 using testsupport::lines;
@@ -244,9 +244,10 @@ TEST_F(BookBuilder, ShippedBookLoadsAndEveryLineIsPlayable)
 
     std::string input = "force\n";
     for (const std::string& line : book) {
-        for (const std::string& move : lines(std::regex_replace(line, std::regex(" "), "\n")))
-            if (!move.empty())
-                input += move + " silent\n";
+        std::istringstream moves(line);
+        std::string move;
+        while (moves >> move)
+            input += move + " silent\n";
         input += "new\n";
     }
     RunResult played = session(input + "quit\n");

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 using testsupport::lines;
@@ -19,6 +20,27 @@ using Lines = std::vector<std::string>;
 bool contains(const Lines& all, const std::string& line)
 {
     return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+// Whether text is prefix, a decimal number and suffix; the number goes to value.
+bool numberBetween(
+    const std::string& text, const std::string& prefix, const std::string& suffix, uint64_t* value = nullptr)
+{
+    if (text.size() <= prefix.size() + suffix.size() || text.compare(0, prefix.size(), prefix) != 0
+        || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    std::string digits = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return false;
+    if (value)
+        *value = std::stoull(digits);
+    return true;
+}
+
+int countNumberLines(const Lines& all, const std::string& prefix, const std::string& suffix)
+{
+    return static_cast<int>(
+        std::count_if(all.begin(), all.end(), [&](const std::string& l) { return numberBetween(l, prefix, suffix); }));
 }
 
 class SelfTests : public testing::Test {
@@ -42,11 +64,12 @@ protected:
     std::vector<uint64_t> perftCounts(const std::string& input)
     {
         std::vector<uint64_t> counts;
-        static const std::regex perftLine("nodes (\\d+) time \\d+ms");
         for (const std::string& line : textSession(input)) {
-            std::smatch m;
-            if (std::regex_match(line, m, perftLine))
-                counts.push_back(std::stoull(m[1]));
+            uint64_t count = 0;
+            size_t time = line.find(" time ");
+            if (time != std::string::npos && numberBetween(line.substr(0, time), "nodes ", "", &count)
+                && numberBetween(line.substr(time), " time ", "ms"))
+                counts.push_back(count);
         }
         return counts;
     }
@@ -190,9 +213,8 @@ TEST_F(SelfTests, GeneratorTestPrintsTheBoardAndTheTime)
 {
     Lines session = textSession("generatortest 0\ngeneratortest 20000\nquit\n");
     std::vector<size_t> times;
-    static const std::regex timeLine("\\d+ms");
     for (size_t i = 0; i < session.size(); ++i)
-        if (std::regex_match(session[i], timeLine))
+        if (numberBetween(session[i], "", "ms"))
             times.push_back(i);
     ASSERT_EQ(times.size(), 2u);
     // Each after a board dump (rank 1, files, two status lines, hash) and its empty line.
@@ -207,10 +229,7 @@ TEST_F(SelfTests, TimingCommandsRefuseWhatTheyCannotRun)
     Lines session = textSession("perftest\nperftest x\ngeneratortest 1.5\nclearboard\nperftest 1\ngeneratortest 3\n"
                                 "perftest 0\ngeneratortest 0\nquit\n");
     EXPECT_EQ(std::count(session.begin(), session.end(), "Unknown command"), 5);
-    static const std::regex timeLine("\\d+ms");
-    EXPECT_EQ(std::count_if(
-                  session.begin(), session.end(), [](const std::string& l) { return std::regex_match(l, timeLine); }),
-        1);
+    EXPECT_EQ(countNumberLines(session, "", "ms"), 1);
     auto nodes
         = std::find_if(session.begin(), session.end(), [](const std::string& l) { return l.rfind("nodes ", 0) == 0; });
     ASSERT_NE(nodes, session.end());
@@ -245,13 +264,9 @@ TEST_F(SelfTests, EpdTestScoresASuite)
     // 2 points for each of six unique choices, 1 for the pair.
     EXPECT_TRUE(contains(session, "Passed 6.5/13"));
     EXPECT_TRUE(contains(session, "Failed: 4k3/8/8/3q4/8/8/8/3RK3 w - - bm Kd2 my move: d1d5"));
-    static const std::regex timeLine("Time \\(s\\) = \\d+"), nodesLine("Nodes = [1-9]\\d*");
-    EXPECT_EQ(std::count_if(
-                  session.begin(), session.end(), [](const std::string& l) { return std::regex_match(l, timeLine); }),
-        1);
-    EXPECT_EQ(std::count_if(
-                  session.begin(), session.end(), [](const std::string& l) { return std::regex_match(l, nodesLine); }),
-        1);
+    EXPECT_EQ(countNumberLines(session, "Time (s) = ", ""), 1);
+    EXPECT_EQ(countNumberLines(session, "Nodes = ", ""), 1);
+    EXPECT_FALSE(contains(session, "Nodes = 0"));
 
     // One line per record, whether it could be run or not; the text console shows them too.
     Lines results = lines(dir.read("epdtest"));
