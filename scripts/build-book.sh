@@ -47,7 +47,7 @@ summary=$(grep -E '^[0-9]+ entries loaded and [0-9]+ skipped$' <<<"$built") \
 entries=${summary%% *}
 
 # The new book must load at start with every line.
-loaded=$(printf 'quit\n' | "$program" textmode | grep -E '^[0-9]+ entries loaded$')
+loaded=$(printf 'quit\n' | "$program" textmode | grep -E '^[0-9]+ entries loaded$' || true)
 [ "$loaded" = "$entries entries loaded" ] || { echo "the new book does not load: $loaded" >&2; exit 1; }
 
 cp Morvain.book "$root/Morvain.book"
