@@ -4,8 +4,8 @@
 #include "Evaluator.h"
 #include "Game.h"
 #include "Main.h"
-#include "OpeningBook.h"
 #include "MoveGenerator.h"
+#include "OpeningBook.h"
 #include "Position.h"
 #include "SearchEngine.h"
 

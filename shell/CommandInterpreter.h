@@ -38,7 +38,6 @@ public:
     // Runs the suite of an EPD file through the engine and scores its choices
     // against the best moves; the records go to the results file "epdtest".
     void epdTest(const std::string& fileName);
-    uint64_t getPerftNodes() const { return perftNodes; }
 
     bool isForceMode() const { return forceMode; }
     int getEngineSide() const { return engineSide; }
