@@ -22,4 +22,11 @@ public:
 
     // The first legal move whose coordinate text equals text, both in lower case.
     std::optional<Move> findMove(const std::string& text, int ignored = 0);
+
+    // The coordinate text of the legal move that a SAN text names, or none;
+    // play makes it on that one position. Throws std::invalid_argument when
+    // the text is too short to read. Game files, EPD suites and the book
+    // builder read their moves through it.
+    static std::optional<std::string> parseSan(Position& position, MoveGenerator& generator, const std::string& san,
+                                               bool play);
 };

@@ -54,6 +54,8 @@ public:
     void setMoveTime(int64_t ms);
     void resetClock();
     void creditTimePeriod();
+    // Gives back time a search used, so that the next one may use it again.
+    void creditTime(int64_t ms) { timeUsedValue.store(timeUsed() - ms, std::memory_order_relaxed); }
     uint64_t totalNodes() const;
     void printSearchInfo(int depth, int score);
     std::optional<Move> chooseFinalMove(int score);

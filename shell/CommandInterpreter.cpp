@@ -5,6 +5,7 @@
 #include "Game.h"
 #include "Main.h"
 #include "MoveGenerator.h"
+#include "OpeningBook.h"
 #include "Position.h"
 #include "SearchEngine.h"
 
@@ -191,6 +192,16 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
             saveGame(tokens[1] + ".pgn");
             return true;
         }
+        if ((word == "createopenbook" || word == "createfullbook") && tokens.size() >= 2) {
+            // The builder replaces the lines the engine reads: nothing may search meanwhile.
+            stopPondering();
+            engine.openingBook().createBook(tokens[1], word == "createfullbook");
+            return true;
+        }
+        if (word == "bookproduct" && tokens.size() >= 2) {
+            OpeningBook::bookProduct(tokens[1]);
+            return true;
+        }
         if (word == "protover") {
             Main::writeLine("feature myname=\"" + Main::title + "\"");
             Main::writeLine("feature setboard=1");
@@ -222,10 +233,10 @@ bool CommandInterpreter::executeCommand(const Tokens& tokens)
         Main::reportException(error);
         return false;
     }
-    // Set-up and file commands drop their failures without a word; the line
-    // then ends as "Unknown command".
+    // Set-up, file and timing commands drop their failures without a word;
+    // the line then ends as "Unknown command".
     try {
-        if (setupCommand(tokens) || fileCommand(tokens))
+        if (setupCommand(tokens) || fileCommand(tokens) || selfTestCommand(tokens))
             return true;
     } catch (const std::exception&) {
         return false;
@@ -299,9 +310,29 @@ bool CommandInterpreter::fileCommand(const Tokens& tokens)
     return false;
 }
 
+bool CommandInterpreter::selfTestCommand(const Tokens& tokens)
+{
+    const std::string& word = tokens[0];
+    if (tokens.size() < 2)
+        return false;
+    if (word == "generatortest") {
+        timeGeneratorTest(integerArgument(tokens[1]));
+        return true;
+    }
+    if (word == "treetest" || word == "perftest") {
+        timePerft(integerArgument(tokens[1]));
+        return true;
+    }
+    return false;
+}
+
 bool CommandInterpreter::generalCommand(const Tokens& tokens)
 {
     const std::string& word = tokens[0];
+    if (word == "epdtest" && tokens.size() >= 2) {
+        epdTest(tokens[1] + ".epd");
+        return true;
+    }
     if (word == "newgame" || word == "new") {
         game.newGame();
         engine.resetClock();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ public:
     // The board dump and an empty line, in the text console only.
     void printBoard();
 
+    // Self-tests. generatorTest generates the board's moves n times as the
+    // search does; perft counts the nodes of the legal move tree below the
+    // board into perftNodes, every inner node and the root included, leaving
+    // out moves into positions drawn by rule.
+    void generatorTest(int n);
+    void perft(int depth);
+    // Runs the suite of an EPD file through the engine and scores its choices
+    // against the best moves; the records go to the results file "epdtest".
+    void epdTest(const std::string& fileName);
+
     bool isForceMode() const { return forceMode; }
     int getEngineSide() const { return engineSide; }
 
@@ -38,6 +49,10 @@ private:
     bool fileCommand(const Tokens& tokens); // dropped silently when they fail
     bool generalCommand(const Tokens& tokens); // reported when they fail
     bool engineCommand(const Tokens& tokens); // reported when they fail
+    bool selfTestCommand(const Tokens& tokens); // dropped silently when they fail
+    // The "generatortest" and "perftest" commands: run, print the board and the time.
+    void timeGeneratorTest(int n);
+    void timePerft(int depth);
 
     void stopPondering();
     void answerUserMove(const Tokens& tokens);
@@ -50,6 +65,8 @@ private:
     MoveGenerator& generator;
     Evaluator& evaluator;
     SearchEngine& engine;
+    // 64 bits: deep trees count far beyond an int.
+    uint64_t perftNodes = 0;
     int engineSide = 1;
     bool forceMode = false;
 };

@@ -1,0 +1,302 @@
+// The book builder of OpeningBook: kept apart from the reader, since only the
+// builder needs a board of its own to replay the games on.
+#include "OpeningBook.h"
+
+#include "BitBoardEvaluator.h"
+#include "BitBoardMoveGenerator.h"
+#include "BitBoardPosition.h"
+#include "Main.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+const char* const bookFileName = "Morvain.book";
+
+// A move of a game file that names no legal move.
+struct UnreadableMove : std::runtime_error {
+    UnreadableMove(std::string word, int game, std::string text)
+        : std::runtime_error("unreadable move " + word)
+        , token(std::move(word))
+        , gameNumber(game)
+        , gameText(std::move(text))
+    {
+    }
+    std::string token;
+    int gameNumber;
+    std::string gameText;
+};
+
+// The builder's errors other than an unreadable move go to standard error in every mode.
+void printError(const std::exception& error)
+{
+    std::cerr << Main::errorText(error) << std::endl;
+}
+
+bool readLine(std::istream& in, std::string& line)
+{
+    if (!std::getline(in, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+std::vector<std::string> readTextLines(const std::string& fileName)
+{
+    std::ifstream in(fileName);
+    if (!in.is_open())
+        throw std::runtime_error("cannot open " + fileName);
+    std::vector<std::string> result;
+    std::string line;
+    while (readLine(in, line))
+        result.push_back(line);
+    if (in.bad())
+        throw std::runtime_error("cannot read " + fileName);
+    return result;
+}
+
+// Writes "Morvain.book" through a temporary file and a rename, so that the
+// old book stays whole until the new one is complete.
+void replaceBookFile(const std::function<void(std::ostream&)>& writeLines)
+{
+    const std::string temporary = std::string(bookFileName) + "." + std::to_string(::getpid()) + ".tmp";
+    try {
+        {
+            std::ofstream out(temporary, std::ios::trunc);
+            if (!out.is_open())
+                throw std::runtime_error("cannot write " + temporary);
+            writeLines(out);
+            out.flush();
+            if (!out)
+                throw std::runtime_error("cannot write " + temporary);
+        }
+        std::filesystem::rename(temporary, bookFileName);
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+}
+
+// The configuration was echoed when the engine was built: the builder's own
+// board and evaluator read it again without a word.
+class QuietConsole {
+public:
+    QuietConsole()
+        : saved(Main::interfaceMode())
+    {
+        if (saved == InterfaceMode::TEXT)
+            Main::setInterfaceMode(InterfaceMode::XBOARD);
+    }
+    ~QuietConsole() { Main::setInterfaceMode(saved); }
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+
+private:
+    InterfaceMode saved;
+};
+
+// A private bit-board set on which the games are replayed.
+class ReplayBoard {
+public:
+    explicit ReplayBoard(const ConfigFile& config)
+    {
+        QuietConsole quiet;
+        evaluator = std::make_unique<BitBoardEvaluator>(config);
+        position = std::make_unique<BitBoardPosition>(evaluator->positionTables(), config, 1, false);
+        evaluator->setPosition(*position);
+        generator = std::make_unique<BitBoardMoveGenerator>(*position);
+    }
+
+    // The game's moves in coordinate text; the last position stays on the board.
+    std::vector<std::string> replay(const std::vector<std::string>& tokens, int gameNumber, const std::string& text)
+    {
+        position->newGame(false);
+        std::vector<std::string> moves;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            // Move numbers are never looked at.
+            if (i % 3 == 0)
+                continue;
+            std::optional<std::string> move;
+            try {
+                move = MoveGenerator::parseSan(*position, *generator, tokens[i], true);
+            } catch (const std::invalid_argument&) {
+                // Too short to read is unreadable too.
+            }
+            if (!move)
+                throw UnreadableMove(tokens[i], gameNumber, text);
+            moves.push_back(*move);
+        }
+        return moves;
+    }
+
+    // Kept in an open book: a score within -50..50, or within -100..100
+    // with equal material.
+    bool isBalanced()
+    {
+        int score = evaluator->evaluate(-30000, 30000);
+        if (score < -100 || score > 100)
+            return false;
+        bool equalMaterial = position->getMaterial(0) == position->getMaterial(1);
+        return equalMaterial || (score >= -50 && score <= 50);
+    }
+
+private:
+    std::unique_ptr<BitBoardEvaluator> evaluator;
+    std::unique_ptr<BitBoardPosition> position;
+    std::unique_ptr<BitBoardMoveGenerator> generator;
+};
+
+bool isResult(const std::string& token)
+{
+    return token == "1-0" || token == "0-1" || token == "1/2-1/2";
+}
+
+} // namespace
+
+void OpeningBook::createBook(const std::string& pgnFile, bool full)
+{
+    Main::showMessage("Loading book", false);
+    try {
+        std::ifstream in(pgnFile);
+        if (!in.is_open())
+            throw std::runtime_error("cannot open " + pgnFile);
+        ReplayBoard board(config);
+        std::vector<BookLine> collected;
+        int skipped = 0;
+        int gameNumber = 0;
+
+        std::string line;
+        while (readLine(in, line)) {
+            // Step 1. Tags and comment lines between the games
+            if (line.empty() || line[0] == '[' || line[0] == '{')
+                continue;
+
+            // Step 2. The game text runs to the next empty line.
+            std::string text = line;
+            std::string next;
+            while (readLine(in, next) && !next.empty()) {
+                if (text.back() != ' ')
+                    text += ' ';
+                text += next;
+            }
+            ++gameNumber;
+
+            // Steps 3 to 5. Tokens, result and mate mark
+            std::vector<std::string> tokens = Main::splitTokens(text);
+            if (tokens.size() < 2)
+                continue;
+            if (isResult(tokens.back()))
+                tokens.pop_back();
+            if (tokens.back().ends_with('#')) {
+                if (!full) {
+                    ++skipped;
+                    continue;
+                }
+                tokens.back().pop_back();
+            }
+
+            // Steps 6 to 8. Number, White's move, Black's move
+            int count = static_cast<int>(tokens.size());
+            int plies = count / 3 * 2 + (count % 3 == 2 ? 1 : 0);
+            if (!full && plies <= 1) {
+                ++skipped;
+                continue;
+            }
+            maxPliesSeen = std::max(maxPliesSeen, plies);
+
+            // Steps 9 and 10. Replay, and for an open book judge the end.
+            std::vector<std::string> moves = board.replay(tokens, gameNumber, text);
+            if (!full && !board.isBalanced()) {
+                ++skipped;
+                continue;
+            }
+
+            // Step 11.
+            collected.emplace_back(std::move(moves));
+            if (collected.size() % 100 == 0)
+                Main::writeLine(std::to_string(collected.size()));
+        }
+        if (in.bad())
+            throw std::runtime_error("cannot read " + pgnFile);
+        in.close();
+
+        Main::showMessage(
+            std::to_string(collected.size()) + " entries loaded and " + std::to_string(skipped) + " skipped", false);
+        Main::showMessage("", false);
+        std::stable_sort(collected.begin(), collected.end(),
+            [](const BookLine& a, const BookLine& b) { return a.compareTo(b) < 0; });
+        replaceBookFile([&collected](std::ostream& out) {
+            for (const BookLine& bookLine : collected)
+                out << bookLine.text() << '\n';
+        });
+        lines = std::move(collected);
+    } catch (const UnreadableMove& error) {
+        // The build ends here; the program, the book file and the lines in memory go on as they were.
+        Main::log("Parsing book FAILED at word " + error.token, true, true);
+        std::string where = pgnFile + " game " + std::to_string(error.gameNumber) + ": " + error.gameText;
+        if (Main::interfaceMode() == InterfaceMode::GRAPHIC)
+            Main::showMessage(where, true);
+        else
+            Main::writeLine(where);
+        Main::log(where, false, false);
+    } catch (const std::exception& error) {
+        printError(error);
+    }
+}
+
+void OpeningBook::bookProduct(const std::string& fileName)
+{
+    try {
+        std::vector<std::string> book = readTextLines(bookFileName);
+        std::vector<std::string> filter = readTextLines(fileName);
+        int kept = 0;
+        replaceBookFile([&](std::ostream& out) {
+            for (size_t i = 0; i < book.size(); ++i) {
+                if (i % 100 == 0)
+                    Main::writeLine(std::to_string(i) + "/" + std::to_string(book.size()));
+                if (findPrefixLine(filter, book[i], 0, static_cast<int>(filter.size()) - 1) >= 0) {
+                    out << book[i] << '\n';
+                    ++kept;
+                }
+            }
+        });
+        Main::writeLine("Passed " + std::to_string(kept));
+    } catch (const std::exception& error) {
+        printError(error);
+    }
+}
+
+int OpeningBook::findPrefixLine(const std::vector<std::string>& sortedLines, const std::string& key, int lo, int hi)
+{
+    // An empty range (an empty filter) holds no line.
+    if (lo < 0 || lo > hi || hi >= static_cast<int>(sortedLines.size()))
+        return -1;
+    // Every line is compared cut to the key's length.
+    auto cut = [&](int i) { return std::string_view(sortedLines[static_cast<size_t>(i)]).substr(0, key.size()); };
+    while (hi - lo > 1) {
+        int mid = lo + (hi - lo) / 2;
+        int order = std::string_view(key).compare(cut(mid));
+        if (order == 0)
+            return mid;
+        if (order > 0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    if (cut(lo) == key)
+        return lo;
+    if (cut(hi) == key)
+        return hi;
+    return -1;
+}
