@@ -100,8 +100,9 @@ char letterOfCode(int code)
 
 bool validCode(int code)
 {
-    return code == 0 || (((code & 0x30) == P::WHITE || (code & 0x30) == P::BLACK) && (code & ~0x3F) == 0
-        && (code & 15) >= 1 && (code & 15) <= 6);
+    return code == 0
+        || (((code & 0x30) == P::WHITE || (code & 0x30) == P::BLACK) && (code & ~0x3F) == 0 && (code & 15) >= 1
+            && (code & 15) <= 6);
 }
 
 } // namespace
@@ -300,8 +301,7 @@ void ClassicBoardPosition::makeMove(const Move& move)
     sideToMove = them;
     opponentSide = us;
     countRepetition(key);
-    if (move.kind == MoveKind::ORDINARY && target == 0 && !drawn && reversiblePlies >= 8
-        && repetitionCount(key) >= 3)
+    if (move.kind == MoveKind::ORDINARY && target == 0 && !drawn && reversiblePlies >= 8 && repetitionCount(key) >= 3)
         replayRepetition();
     assert(consistencyProblem().empty());
 }
@@ -452,12 +452,14 @@ bool ClassicBoardPosition::leaperOrPawnAttacks(int square, int attacker) const
             return true;
     const int file = square & 7, rank = square >> 3;
     if (attacker == 0) {
-        if (rank > 0 && ((file > 0 && squareCodes[square - 9] == (WHITE | PAWN))
-                            || (file < 7 && squareCodes[square - 7] == (WHITE | PAWN))))
+        if (rank > 0
+            && ((file > 0 && squareCodes[square - 9] == (WHITE | PAWN))
+                || (file < 7 && squareCodes[square - 7] == (WHITE | PAWN))))
             return true;
     } else {
-        if (rank < 7 && ((file > 0 && squareCodes[square + 7] == (BLACK | PAWN))
-                            || (file < 7 && squareCodes[square + 9] == (BLACK | PAWN))))
+        if (rank < 7
+            && ((file > 0 && squareCodes[square + 7] == (BLACK | PAWN))
+                || (file < 7 && squareCodes[square + 9] == (BLACK | PAWN))))
             return true;
     }
     const int king = kingSquares[attacker];
@@ -658,9 +660,8 @@ std::string ClassicBoardPosition::consistencyProblem() const
                 return name + "'s pawns on file " + std::string(1, static_cast<char>('a' + file))
                     + " disagree with the board";
         const int king = kingSquares[side];
-        const bool kingSquareFits = kingFound[side]
-            ? king >= 0 && king < 64 && squareCodes[king] == (colourOf(side) | KING)
-            : king == -1;
+        const bool kingSquareFits
+            = kingFound[side] ? king >= 0 && king < 64 && squareCodes[king] == (colourOf(side) | KING) : king == -1;
         if (!kingSquareFits)
             return name + "'s king square " + std::to_string(king) + " disagrees with the board";
     }

@@ -47,7 +47,8 @@ public:
     // The rights left after a move from or to each square.
     static const std::array<uint8_t, 64> castlingMask;
 
-    ClassicBoardPosition(const PieceSquareTables& tables, const ConfigFile& config, int workerCount, bool isFirstWorker);
+    ClassicBoardPosition(
+        const PieceSquareTables& tables, const ConfigFile& config, int workerCount, bool isFirstWorker);
 
     void setEnPassantFile(int file) override;
     void dump() override;

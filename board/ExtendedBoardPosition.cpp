@@ -85,8 +85,9 @@ char letterOfCode(int code)
 
 bool validCode(int code)
 {
-    return code == 0 || (((code & 0x30) == P::WHITE || (code & 0x30) == P::BLACK) && (code & ~0x3F) == 0
-        && (code & 15) >= 1 && (code & 15) <= 6);
+    return code == 0
+        || (((code & 0x30) == P::WHITE || (code & 0x30) == P::BLACK) && (code & ~0x3F) == 0 && (code & 15) >= 1
+            && (code & 15) <= 6);
 }
 
 } // namespace
@@ -102,8 +103,8 @@ ExtendedBoardPosition::ExtendedBoardPosition(
     , tables(pieceSquareTables)
 {
     if (tables.rows != 12 || tables.cols != 16)
-        throw std::invalid_argument("ExtendedBoard piece-square tables are 12 x 16, not "
-            + std::to_string(tables.rows) + " x " + std::to_string(tables.cols));
+        throw std::invalid_argument("ExtendedBoard piece-square tables are 12 x 16, not " + std::to_string(tables.rows)
+            + " x " + std::to_string(tables.cols));
     // Keys for all 192 squares and 16 en-passant columns: this structure's
     // keys differ from the 8 x 8 structures'.
     drawZobristKeys(SQUARES, 16);
@@ -283,8 +284,7 @@ void ExtendedBoardPosition::makeMove(const Move& move)
     sideToMove = them;
     opponentSide = us;
     countRepetition(key);
-    if (move.kind == MoveKind::ORDINARY && target == 0 && !drawn && reversiblePlies >= 8
-        && repetitionCount(key) >= 3)
+    if (move.kind == MoveKind::ORDINARY && target == 0 && !drawn && reversiblePlies >= 8 && repetitionCount(key) >= 3)
         replayRepetition();
     assert(consistencyProblem().empty());
 }

@@ -42,7 +42,8 @@ public:
     // The rights left after a move from or to each square.
     static const std::array<uint8_t, SQUARES> castlingMask;
 
-    ExtendedBoardPosition(const PieceSquareTables& tables, const ConfigFile& config, int workerCount, bool isFirstWorker);
+    ExtendedBoardPosition(
+        const PieceSquareTables& tables, const ConfigFile& config, int workerCount, bool isFirstWorker);
 
     void setEnPassantFile(int file) override;
     void dump() override;

@@ -136,9 +136,8 @@ TEST_P(MailboxGenerator, CarriesTheStructuresOwnSquaresAndCodes)
 // score is narrowed; the bit board keeps its plain captures in 16 bits.
 TEST(MailboxScores, NarrowEveryScoreTo8Bits)
 {
-    const ConfigFile config
-        = ConfigFile::fromText(configText({ { "MoveOrdering.PawnTakes", "{200, 19, 29, 39, 49}" },
-            { "MoveOrdering.KnightTakes", "{130, 18, 28, 38, 48}" }, { "TranspositionTableMemory(MB)", "1" } }));
+    const ConfigFile config = ConfigFile::fromText(configText({ { "MoveOrdering.PawnTakes", "{200, 19, 29, 39, 49}" },
+        { "MoveOrdering.KnightTakes", "{130, 18, 28, 38, 48}" }, { "TranspositionTableMemory(MB)", "1" } }));
     for (const std::string& name : structureNames(false)) {
         Board board = makeBoard(name, config);
         board.position->setBoardFromFen("4k3/8/8/3p4/4P1N1/8/8/4K3 w - - 0 1");
