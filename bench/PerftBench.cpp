@@ -182,20 +182,33 @@ int main(int argc, char** argv)
     position.requirePlayable();
     std::vector<MoveList> lists(depth + 1);
 
-    auto start = Clock::now();
-    Timing ours;
-    ours.nodes = position.sideToMove == 0 ? perft<0>(position, generator, lists, depth)
-                                          : perft<1>(position, generator, lists, depth);
-    ours.seconds = seconds(Clock::now() - start);
-    std::printf("position   %s, depth %d\n", fen.c_str(), depth);
+    // Both programs run in turn, three times each, and the best run of each
+    // counts, so that a burst of other load on the machine weighs on neither.
+    const int rounds = 3;
+    Timing ours, theirs;
+    bool stockfishRan = false;
+    for (int round = 0; round < rounds; ++round) {
+        auto start = Clock::now();
+        Timing run;
+        run.nodes = position.sideToMove == 0 ? perft<0>(position, generator, lists, depth)
+                                             : perft<1>(position, generator, lists, depth);
+        run.seconds = seconds(Clock::now() - start);
+        if (round == 0 || run.seconds < ours.seconds)
+            ours = run;
+        if (std::optional<Timing> peer = timeStockfish(fen, depth)) {
+            if (!stockfishRan || peer->seconds < theirs.seconds)
+                theirs = *peer;
+            stockfishRan = true;
+        }
+    }
+    std::printf("position   %s, depth %d, best of %d runs\n", fen.c_str(), depth, rounds);
     std::printf("Morvain    %12llu leaves in %7.3f s: %12.0f leaves/s\n", static_cast<unsigned long long>(ours.nodes),
-        ours.seconds, ours.perSecond());
-
-    if (std::optional<Timing> theirs = timeStockfish(fen, depth)) {
+                ours.seconds, ours.perSecond());
+    if (stockfishRan) {
         std::printf("stockfish  %12llu leaves in %7.3f s: %12.0f leaves/s\n",
-            static_cast<unsigned long long>(theirs->nodes), theirs->seconds, theirs->perSecond());
-        std::printf("ratio      %.3f of stockfish's speed%s\n", ours.perSecond() / theirs->perSecond(),
-            theirs->nodes == ours.nodes ? "" : " (leaf counts differ!)");
+                    static_cast<unsigned long long>(theirs.nodes), theirs.seconds, theirs.perSecond());
+        std::printf("ratio      %.3f of stockfish's speed%s\n", ours.perSecond() / theirs.perSecond(),
+                    theirs.nodes == ours.nodes ? "" : " (leaf counts differ!)");
     } else {
         std::printf("stockfish  not available at %s\n", stockfishPath);
     }

@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "MoveGenerator.h"
 #include "Position.h"
+#include "SearchEngine.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,6 +30,48 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+// A decimal integer of up to 64 bits: clocks and times may be large.
+int64_t longArgument(const std::string& text)
+{
+    size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+    if (i == text.size() || text.size() - i > 18)
+        throw std::invalid_argument("not a number: " + text);
+    int64_t value = 0;
+    for (size_t j = i; j < text.size(); ++j) {
+        if (text[j] < '0' || text[j] > '9')
+            throw std::invalid_argument("not a number: " + text);
+        value = value * 10 + (text[j] - '0');
+    }
+    return i == 1 ? -value : value;
+}
+
+// Seconds, possibly with a decimal fraction (outside GUIs send "0.1"), in
+// milliseconds; digits beyond the millisecond are dropped.
+int64_t secondsArgument(const std::string& text)
+{
+    size_t point = text.find('.');
+    if (point == std::string::npos)
+        return longArgument(text) * 1000;
+    std::string whole = text.substr(0, point);
+    std::string fraction = text.substr(point + 1);
+    if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string::npos)
+        throw std::invalid_argument("not a number of seconds: " + text);
+    bool negative = !whole.empty() && whole[0] == '-';
+    int64_t ms = (whole.empty() || whole == "-" ? 0 : std::abs(longArgument(whole))) * 1000;
+    fraction = (fraction + "000").substr(0, 3);
+    ms += longArgument(fraction);
+    return negative ? -ms : ms;
+}
+
+// A time control's base: minutes, or minutes and seconds joined by ":".
+int64_t baseTimeArgument(const std::string& text)
+{
+    size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return longArgument(text) * 60000;
+    return longArgument(text.substr(0, colon)) * 60000 + secondsArgument(text.substr(colon + 1));
+}
+
 bool isSilent(const CommandInterpreter::Tokens& tokens)
 {
     return tokens.size() > 1 && tokens[1] == "silent";
@@ -41,6 +84,7 @@ CommandInterpreter::CommandInterpreter(Game& driven)
     , board(driven.getPosition(0))
     , generator(driven.getMoveGenerator(0))
     , evaluator(driven.getEvaluator(0))
+    , engine(driven.getEngine())
 {
 }
 
@@ -101,24 +145,48 @@ bool CommandInterpreter::execute(const Tokens& tokens)
 
 // Stops the engine's pondering thread and waits until it is idle, so that
 // every command and move below changes the positions with no search running.
-// The console has no engine yet: nothing ponders.
 void CommandInterpreter::stopPondering()
 {
+    engine.stopPondering();
 }
 
 // The engine's answer to a user move (and the work of "go"): think, log and
 // play the reply on every worker, print the board unless silent, check the
-// end of the game with draws claimed, and restart pondering. Until the
-// engine plugs in here, the console plays both sides: the user's move stands
-// unanswered.
-void CommandInterpreter::answerUserMove(const Tokens&)
+// end of the game with draws claimed, and restart pondering.
+void CommandInterpreter::answerUserMove(const Tokens& tokens)
 {
+    engineSide = board.sideToMove;
+    // Without a legal move the game is over: say how, rather than resign.
+    if (canPlay()) {
+        MoveList legal;
+        generator.generateMoves(legal, false, false, false);
+        if (legal.empty()) {
+            game.checkGameEnd(true, true);
+            return;
+        }
+    }
+    std::optional<Move> reply = engine.think();
+    if (!reply) {
+        Main::log("resign", true, false);
+        return;
+    }
+    Main::log("move " + reply->toString(), true, false);
+    Main::log("", true, false);
+    game.makeMove(*reply);
+    if (!isSilent(tokens))
+        printBoard();
+    game.checkGameEnd(true, true);
+    engine.startPondering();
 }
 
 bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
 {
     try {
         const std::string& word = tokens.at(0);
+        if (word == "time" && tokens.size() >= 2) {
+            engine.setTimeLeft(longArgument(tokens[1]) * 10);
+            return true;
+        }
         if (word == "savegame" && tokens.size() >= 2) {
             saveGame(tokens[1] + ".pgn");
             return true;
@@ -163,7 +231,7 @@ bool CommandInterpreter::executeCommand(const Tokens& tokens)
         return false;
     }
     try {
-        return generalCommand(tokens);
+        return generalCommand(tokens) || engineCommand(tokens);
     } catch (const std::exception& error) {
         Main::reportException(error);
         return false;
@@ -236,7 +304,7 @@ bool CommandInterpreter::generalCommand(const Tokens& tokens)
     const std::string& word = tokens[0];
     if (word == "newgame" || word == "new") {
         game.newGame();
-        // The engine's clock is reset here once the engine plays.
+        engine.resetClock();
         printBoard();
         return true;
     }
@@ -276,6 +344,64 @@ bool CommandInterpreter::generalCommand(const Tokens& tokens)
     }
     if (word == "ping" && tokens.size() >= 2) {
         Main::writeLine("pong " + std::to_string(integerArgument(tokens[1])));
+        return true;
+    }
+    return false;
+}
+
+bool CommandInterpreter::engineCommand(const Tokens& tokens)
+{
+    const std::string& word = tokens[0];
+    bool hasArgument = tokens.size() >= 2;
+    const std::string argument = hasArgument ? tokens[1] : "";
+    if (word == "tableinfo") {
+        Main::writeLine("transposition table used space: " + std::to_string(engine.usedTranspositionEntries()) + " of "
+                        + std::to_string(engine.transpositionTableSize()));
+        return true;
+    }
+    if (word == "quiescencesearch" && (argument == "on" || argument == "off")) {
+        engine.setUseQuiescence(argument == "on");
+        return true;
+    }
+    if (word == "usebook" && (argument == "on" || argument == "off")) {
+        engine.setUseOpeningBook(argument == "on");
+        return true;
+    }
+    if (word == "easy") {
+        engine.setPondering(false);
+        return true;
+    }
+    if (word == "hard") {
+        engine.setPondering(true);
+        return true;
+    }
+    if ((word == "depth" || word == "sd") && hasArgument) {
+        engine.setDepthLimit(integerArgument(argument));
+        if (engine.levelMode() == 1)
+            engine.setLevelMode(3);
+        return true;
+    }
+    // "level" and "st" with three arguments: moves, base, increment. "st"
+    // with one argument is the protocol's fixed time per move in seconds.
+    if ((word == "level" || word == "st") && tokens.size() >= 4) {
+        engine.setLevel(integerArgument(tokens[1]), baseTimeArgument(tokens[2]), secondsArgument(tokens[3]));
+        if (engine.levelMode() == 2)
+            engine.setLevelMode(3);
+        return true;
+    }
+    if (word == "st" && hasArgument) {
+        engine.setMoveTime(secondsArgument(argument));
+        if (engine.levelMode() == 2)
+            engine.setLevelMode(3);
+        return true;
+    }
+    if (word == "levelmode" && (argument == "depth" || argument == "time" || argument == "time&depth")) {
+        engine.setLevelMode(argument == "depth" ? 2 : argument == "time" ? 1 : 3);
+        return true;
+    }
+    if (word == "go") {
+        forceMode = false;
+        answerUserMove(tokens);
         return true;
     }
     return false;

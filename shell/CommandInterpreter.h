@@ -7,6 +7,7 @@ class Evaluator;
 class Game;
 class MoveGenerator;
 class Position;
+class SearchEngine;
 
 // The console and XBoard interpreter over one Game: protocol words first,
 // then the console commands, then moves in coordinate text.
@@ -36,6 +37,7 @@ private:
     bool setupCommand(const Tokens& tokens); // dropped silently when they fail
     bool fileCommand(const Tokens& tokens); // dropped silently when they fail
     bool generalCommand(const Tokens& tokens); // reported when they fail
+    bool engineCommand(const Tokens& tokens); // reported when they fail
 
     void stopPondering();
     void answerUserMove(const Tokens& tokens);
@@ -47,6 +49,7 @@ private:
     Position& board;
     MoveGenerator& generator;
     Evaluator& evaluator;
+    SearchEngine& engine;
     int engineSide = 1;
     bool forceMode = false;
 };

@@ -14,6 +14,7 @@
 #include "Main.h"
 #include "MoveGenerator.h"
 #include "Position.h"
+#include "SearchEngine.h"
 
 #include <sched.h>
 
@@ -110,7 +111,20 @@ Game::Game(const ConfigFile& config)
         Main::reportException(error);
     }
 
-    // Step 6. The search engine over all worker sets comes here.
+    // Step 6. The search engine over all worker sets.
+    try {
+        std::vector<Position*> workerPositions;
+        std::vector<MoveGenerator*> workerGenerators;
+        std::vector<Evaluator*> workerEvaluators;
+        for (size_t i = 0; i < positions.size(); ++i) {
+            workerPositions.push_back(positions[i].get());
+            workerGenerators.push_back(moveGenerators[i].get());
+            workerEvaluators.push_back(evaluators[i].get());
+        }
+        engine = std::make_unique<SearchEngine>(workerPositions, workerGenerators, workerEvaluators, config);
+    } catch (const std::exception& error) {
+        Main::reportException(error);
+    }
 
     // Step 7. Banner
     for (int i = 0; i < 4; ++i)

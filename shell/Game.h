@@ -9,6 +9,7 @@ class ConfigFile;
 class Evaluator;
 class MoveGenerator;
 class Position;
+class SearchEngine;
 struct Move;
 
 // One engine configuration: for every worker (search thread) an evaluator, a
@@ -38,6 +39,8 @@ public:
     MoveGenerator& getMoveGenerator(int ignored = 0);
     Evaluator& getEvaluator(int worker);
     int workerCount() const { return static_cast<int>(positions.size()); }
+    SearchEngine& getEngine() { return *engine; }
+    bool hasEngine() const { return engine != nullptr; }
 
     Position& workerPosition(int worker) { return *positions.at(worker); }
     MoveGenerator& workerMoveGenerator(int worker) { return *moveGenerators.at(worker); }
@@ -81,4 +84,6 @@ private:
     std::unique_ptr<Evaluator> probeEvaluator;
     std::unique_ptr<Position> probePosition;
     std::unique_ptr<MoveGenerator> probeGenerator;
+    // Declared last so that it goes first: it searches on the sets above.
+    std::unique_ptr<SearchEngine> engine;
 };

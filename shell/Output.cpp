@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -71,6 +72,10 @@ InterfaceMode Main::interfaceMode()
 
 void Main::setInterfaceMode(InterfaceMode newMode)
 {
+    // An XBoard GUI interrupts engines that do not tell it otherwise; the
+    // program goes on as if nothing happened.
+    if (newMode == InterfaceMode::XBOARD)
+        std::signal(SIGINT, SIG_IGN);
     mode.store(static_cast<int>(newMode), std::memory_order_relaxed);
 }
 

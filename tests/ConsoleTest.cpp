@@ -32,24 +32,32 @@ protected:
         dir.write("Morvain.config", testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" } }));
     }
 
-    // The text console's lines after the banner.
+    // Two people play: "force" keeps the engine from answering. The start
+    // reports the missing opening book.
+    static constexpr const char* twoPlayers = "force\n";
+    static constexpr const char* noBook = "Loading book FAILED\n\n";
+
+    // The text console's lines after the banner, less the empty line that follows "force".
     Lines textSession(const std::string& input)
     {
-        auto r = dir.run({ "textmode" }, input);
+        auto r = dir.run({ "textmode" }, twoPlayers + input);
         EXPECT_EQ(r.status, 0);
         Lines all = lines(r.out);
         auto banner = std::find(all.begin(), all.end(), "Morvain v1.51");
         EXPECT_NE(banner, all.end()) << r.out;
         log = r.log;
-        return banner == all.end() ? Lines {} : Lines(banner + 2, all.end());
+        Lines session = banner == all.end() ? Lines {} : Lines(banner + 2, all.end());
+        if (session.size() > 13 && session[13].empty())
+            session.erase(session.begin() + 13);
+        return session;
     }
 
     std::string xboardSession(const std::string& input)
     {
-        auto r = dir.run({ "xboard" }, input);
+        auto r = dir.run({ "xboard" }, twoPlayers + input);
         EXPECT_EQ(r.status, 0);
         log = r.log;
-        return r.out;
+        return r.out.rfind(noBook, 0) == 0 ? r.out.substr(std::string(noBook).size()) : r.out;
     }
 
     WorkDir dir;
@@ -248,7 +256,7 @@ TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
 
 TEST_F(Console, SavesTheGameAtTheEndOfInput)
 {
-    auto r = dir.run({ "xboard" }, "e2e4\nc7c5\n");
+    auto r = dir.run({ "xboard" }, std::string(twoPlayers) + "e2e4\nc7c5\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("LastGame.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n1. e2e4 c7c5\n");
 }

@@ -26,7 +26,12 @@ bool endsWith(const std::string& text, const std::string& suffix)
 
 class Startup : public testing::Test {
 protected:
-    void SetUp() override { dir.write("Morvain.config", testsupport::shippedConfig()); }
+    // An empty opening book loads without a word outside the text console.
+    void SetUp() override
+    {
+        dir.write("Morvain.config", testsupport::shippedConfig());
+        dir.write("Morvain.book", "");
+    }
     WorkDir dir;
 };
 

@@ -41,7 +41,9 @@ Session run(const std::string& structure, const std::string& input)
     return session;
 }
 
-const char* const script = R"(print
+// Two players at the console: the engine answers no move.
+const char* const script = R"(force
+print
 e2e4
 e7e5
 g1f3

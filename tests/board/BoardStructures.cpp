@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Main.h"
+
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -85,6 +90,119 @@ std::unique_ptr<PieceSquareTables> distinctTables(int rows, int cols)
                     tables->at(side, piece, (top + rank) * cols + left + file)
                         = (side * 997 + piece * 131 + rank * 17 + file * 3) % 61 - 30;
     return tables;
+}
+
+Snapshot Snapshot::of(const Position& position)
+{
+    Snapshot s;
+    s.fen = position.toFen();
+    s.hashKey = position.hashKey;
+    for (const Move& move : position.history)
+        s.history.push_back(move.toString());
+    s.plyBase = position.plyBase;
+    s.setupFen = position.setupFen;
+    s.sideToMove = position.sideToMove;
+    s.castlingRights = position.castlingRights;
+    s.epFile = position.epFile;
+    s.halfMoveClock = position.halfMoveClock;
+    s.reversiblePlies = position.reversiblePlies;
+    s.drawReason = position.drawReason;
+    s.drawn = position.drawn;
+    s.whiteCastled = position.whiteCastled;
+    s.blackCastled = position.blackCastled;
+    s.fromStartPosition = position.fromStartPosition;
+    for (int side = 0; side < 2; ++side) {
+        s.kingSquares[side] = position.kingSquares[side];
+        s.material[side] = position.material[side];
+        s.pawnCount[side] = position.pawnCount[side];
+        s.pieceSquareSum[side] = position.pieceSquareSum[side];
+    }
+    s.repetitions = position.repetitionCount(position.hashKey);
+    s.consistency = position.consistencyProblem();
+    return s;
+}
+
+bool Snapshot::operator==(const Snapshot& o) const
+{
+    auto pairs = [](const int a[2], const int b[2]) { return a[0] == b[0] && a[1] == b[1]; };
+    return fen == o.fen && hashKey == o.hashKey && history == o.history && plyBase == o.plyBase
+        && setupFen == o.setupFen && sideToMove == o.sideToMove && castlingRights == o.castlingRights
+        && epFile == o.epFile && halfMoveClock == o.halfMoveClock && reversiblePlies == o.reversiblePlies
+        && drawReason == o.drawReason && drawn == o.drawn && whiteCastled == o.whiteCastled
+        && blackCastled == o.blackCastled && fromStartPosition == o.fromStartPosition
+        && pairs(kingSquares, o.kingSquares) && pairs(material, o.material) && pairs(pawnCount, o.pawnCount)
+        && pairs(pieceSquareSum, o.pieceSquareSum) && repetitions == o.repetitions && consistency == o.consistency;
+}
+
+std::ostream& operator<<(std::ostream& out, const Snapshot& s)
+{
+    out << s.fen << " key " << s.hashKey << " history " << s.history.size() << " plyBase " << s.plyBase << " setup "
+        << s.setupFen.value_or("none") << " clocks " << s.halfMoveClock << "/" << s.reversiblePlies << " draw "
+        << s.drawn << "/" << s.drawReason << " castled " << s.whiteCastled << s.blackCastled << " start "
+        << s.fromStartPosition << " kings " << s.kingSquares[0] << "," << s.kingSquares[1] << " material "
+        << s.material[0] << "," << s.material[1] << " pawns " << s.pawnCount[0] << "," << s.pawnCount[1] << " sums "
+        << s.pieceSquareSum[0] << "," << s.pieceSquareSum[1] << " repetitions " << s.repetitions << " consistency '"
+        << s.consistency << "'";
+    return out;
+}
+
+bool play(Position& position, MoveGenerator& generator, const std::string& moves)
+{
+    std::istringstream in(moves);
+    std::string text;
+    while (in >> text) {
+        std::optional<Move> move = generator.findMove(text, 0);
+        if (!move)
+            return false;
+        position.makeMove(*move);
+    }
+    return true;
+}
+
+ConsoleCapture::ConsoleCapture()
+{
+    Main::setInterfaceMode(InterfaceMode::TEXT);
+    testing::internal::CaptureStdout();
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    if (capturing)
+        text();
+}
+
+std::string ConsoleCapture::text()
+{
+    Main::setInterfaceMode(InterfaceMode::GRAPHIC);
+    capturing = false;
+    return testing::internal::GetCapturedStdout();
+}
+
+ScratchDirectory::ScratchDirectory()
+    : previous(std::filesystem::current_path().string())
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "morvain-board-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path = buffer.data();
+    std::filesystem::current_path(path);
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string ScratchDirectory::log() const
+{
+    std::ifstream in(path + "/Morvain.log");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::vector<PerftCase> perftCases()

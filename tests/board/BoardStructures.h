@@ -6,6 +6,8 @@
 #include "Position.h"
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,56 @@ std::string configText(const std::vector<std::pair<std::string, std::string>>& c
 // Piece-square tables with a distinct value for every side, piece and real
 // square, so that a sum that misses a man or counts one twice shows.
 std::unique_ptr<PieceSquareTables> distinctTables(int rows, int cols);
+
+// Everything a position shows through its base, to compare a position
+// before and after an operation that must leave it as it was.
+struct Snapshot {
+    std::string fen;
+    uint64_t hashKey = 0;
+    std::vector<std::string> history;
+    int plyBase = 0;
+    std::optional<std::string> setupFen;
+    int sideToMove = 0, castlingRights = 0, epFile = 0, halfMoveClock = 0, reversiblePlies = 0;
+    int drawReason = 0;
+    bool drawn = false, whiteCastled = false, blackCastled = false, fromStartPosition = false;
+    int kingSquares[2] = {}, material[2] = {}, pawnCount[2] = {}, pieceSquareSum[2] = {};
+    int repetitions = 0;
+    std::string consistency;
+
+    static Snapshot of(const Position& position);
+    bool operator==(const Snapshot& other) const;
+};
+std::ostream& operator<<(std::ostream& out, const Snapshot& snapshot);
+
+// Plays moves given in coordinate text, separated by spaces; false when one is not legal.
+bool play(Position& position, MoveGenerator& generator, const std::string& moves);
+
+// Shows the program's text-console output for its lifetime and hands it over.
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+    std::string text(); // what was written so far; ends the capture
+
+private:
+    bool capturing = true;
+};
+
+// Works in a fresh directory for its lifetime, so that "Morvain.log" starts empty.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    std::string log() const;
+
+private:
+    std::string previous;
+    std::string path;
+};
 
 // Positions of the perft data file with their counts by depth (index 1 up).
 struct PerftCase {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ConfigFile.h"
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+struct Move;
+
+// One opening line: move texts in coordinate notation, ply by ply.
+class BookLine {
+public:
+    explicit BookLine(std::vector<std::string> lineMoves) : moves(std::move(lineMoves)) { }
+
+    // Move texts compared pairwise by character codes; a prefix sorts first.
+    int compareTo(const BookLine& other) const;
+    // Every move text followed by one space.
+    std::string text() const;
+
+    std::vector<std::string> moves;
+};
+
+// The sorted opening lines of "Morvain.book" and the random choice among the
+// lines that begin with the moves played.
+class OpeningBook {
+public:
+    explicit OpeningBook(const ConfigFile& config);
+    OpeningBook(const OpeningBook&) = delete;
+    OpeningBook& operator=(const OpeningBook&) = delete;
+
+    // Replaces the lines by those of the file; a file that cannot be read
+    // leaves a book without moves and says so.
+    void loadBook(const std::string& fileName);
+
+    // A continuation of the played moves drawn from the book, or nothing.
+    std::optional<std::string> bookMove(const std::vector<Move>& history);
+    std::optional<std::string> bookMove(const std::vector<std::string>& playedTexts);
+
+    size_t lineCount() const { return lines ? lines->size() : 0; }
+    int maxPlies() const { return maxPliesSeen; }
+    const ConfigFile& configFile() const { return config; }
+
+private:
+    int firstMatchingLine(int hi, int lo, int ply, const std::string& text) const;
+    int lastMatchingLine(int hi, int lo, int ply, const std::string& text) const;
+
+    std::optional<std::vector<BookLine>> lines;
+    int maxPliesSeen = 0;
+    ConfigFile config; // the book builder's evaluator reads it
+    std::mt19937_64 random;
+};

@@ -1,0 +1,1101 @@
+#include "SearchEngine.h"
+
+#include "ConfigFile.h"
+#include "Evaluator.h"
+#include "Main.h"
+#include "MoveGenerator.h"
+#include "MoveList.h"
+#include "Position.h"
+#include "TableSizing.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <type_traits>
+
+// What one search thread owns: its killers, counters, abort flag and one
+// move list per ply, so that no node allocates.
+struct alignas(64) SearchEngine::ThreadState {
+    std::atomic<uint64_t> mainNodes {0};
+    std::atomic<uint64_t> quiescenceNodes {0};
+    std::atomic<bool> abort {false};
+    std::vector<std::optional<Move>> betaCutKillers;
+    std::vector<std::optional<Move>> bestMoveKillers;
+    std::vector<std::unique_ptr<MoveList>> moveLists;
+    // Random mistakes draw here: one generator per thread needs no lock.
+    std::mt19937_64 random;
+
+    explicit ThreadState(uint64_t seed) : random(seed)
+    {
+        betaCutKillers.reserve(8);
+        bestMoveKillers.reserve(8);
+        for (int i = 0; i < 64; ++i)
+            moveLists.push_back(std::make_unique<MoveList>());
+    }
+
+    // Lists are held through pointers: growing the table keeps the lists of
+    // the plies above in place.
+    MoveList& listAt(int ply)
+    {
+        while (static_cast<int>(moveLists.size()) <= ply)
+            moveLists.push_back(std::make_unique<MoveList>());
+        return *moveLists[static_cast<size_t>(ply)];
+    }
+
+    // Only this thread writes its counters: a relaxed load and store is enough.
+    static uint64_t bump(std::atomic<uint64_t>& counter)
+    {
+        uint64_t n = counter.load(std::memory_order_relaxed) + 1;
+        counter.store(n, std::memory_order_relaxed);
+        return n;
+    }
+};
+
+namespace {
+
+constexpr int MATE = SearchEngine::MATE_SCORE;
+
+void setKiller(std::vector<std::optional<Move>>& killers, int ply, const Move& move)
+{
+    if (static_cast<int>(killers.size()) <= ply)
+        killers.resize(static_cast<size_t>(ply) + 1);
+    killers[static_cast<size_t>(ply)] = move;
+}
+
+void addKillerBonus(const std::vector<std::optional<Move>>& killers, int ply, MoveList& list, int bonus)
+{
+    if (ply >= static_cast<int>(killers.size()) || !killers[static_cast<size_t>(ply)])
+        return;
+    const Move& killer = *killers[static_cast<size_t>(ply)];
+    for (Move& move : list) {
+        if (move.isSameMove(killer)) {
+            move.orderingScore = static_cast<int16_t>(move.orderingScore + bonus);
+            return;
+        }
+    }
+}
+
+// Stable: equal scores keep their order.
+void insertionSortDescending(MoveList& list, int count)
+{
+    for (int i = 1; i < count; ++i) {
+        Move moving = list[i];
+        int j = i - 1;
+        while (j >= 0 && list[j].orderingScore < moving.orderingScore) {
+            list[j + 1] = list[j];
+            --j;
+        }
+        list[j + 1] = moving;
+    }
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+void echo(const std::string& text)
+{
+    Main::showMessage(text, false);
+}
+
+} // namespace
+
+// The search compiled for one set of concrete classes. With the final
+// classes of a structure every make, unmake, generation and evaluation is a
+// direct call; with the abstract bases it is the generic search.
+template<class P, class G, class E>
+struct SearchEngine::Core {
+    static constexpr bool generic = std::is_same_v<P, Position>;
+
+    SearchEngine& engine;
+    ThreadState& state;
+    P& position;
+    G& generator;
+    E& evaluator;
+
+    Core(SearchEngine& searchEngine, int thread)
+        : engine(searchEngine)
+        , state(*searchEngine.threads[static_cast<size_t>(thread)])
+        , position(static_cast<P&>(*searchEngine.positions[static_cast<size_t>(thread)]))
+        , generator(static_cast<G&>(*searchEngine.moveGenerators[static_cast<size_t>(thread)]))
+        , evaluator(static_cast<E&>(*searchEngine.evaluators[static_cast<size_t>(thread)]))
+    {
+    }
+
+    void make(const Move& move)
+    {
+        if constexpr (generic)
+            position.makeMove(move);
+        else
+            position.P::makeMove(move);
+    }
+    void unmake()
+    {
+        if constexpr (generic)
+            position.unmakeMove();
+        else
+            position.P::unmakeMove();
+    }
+    bool leavesKingAttacked(const Move& move, bool fullTest)
+    {
+        if constexpr (generic)
+            return position.leavesKingAttacked(move, fullTest);
+        else
+            return position.P::leavesKingAttacked(move, fullTest);
+    }
+    bool givesCheck(const Move& move)
+    {
+        if constexpr (generic)
+            return position.isCheck(&move);
+        else
+            return position.P::isCheck(&move);
+    }
+    void generate(MoveList& list, bool capturesOnly, bool pseudoLegal, bool withScores)
+    {
+        if constexpr (generic)
+            generator.generateMoves(list, capturesOnly, pseudoLegal, withScores);
+        else
+            generator.G::generateMoves(list, capturesOnly, pseudoLegal, withScores);
+    }
+    int evaluate(int alpha, int beta)
+    {
+        if constexpr (generic)
+            return evaluator.evaluate(alpha, beta);
+        else
+            return evaluator.E::evaluate(alpha, beta);
+    }
+
+    bool aborted() const { return state.abort.load(std::memory_order_relaxed); }
+
+    bool clockAllowsCheck(bool mainSearch) const
+    {
+        if (engine.ponderingActive.load(std::memory_order_relaxed)
+            || !engine.clockChecksOn.load(std::memory_order_relaxed))
+            return false;
+        if (engine.levelMode() != 2)
+            return true;
+        return mainSearch && engine.quickAnalysisMode.load(std::memory_order_relaxed);
+    }
+
+    int search(int ply, int depth, int alpha, int beta, bool inCheck, bool scout, bool afterNull, bool reduced)
+    {
+        // Step 1. Abort
+        if (aborted())
+            return 0;
+
+        // Step 2. Count the node; the clock is asked every 1024 nodes
+        if ((ThreadState::bump(state.mainNodes) & 1023) == 0 && clockAllowsCheck(true) && engine.isTimeUp()) {
+            engine.setAbort(true);
+            return 0;
+        }
+
+        // Step 3. Check extension
+        int effectiveDepth = inCheck ? depth + 1 : depth;
+
+        // Step 4. Transposition table
+        TranspositionHint hint;
+        int tableScore = 0;
+        if (engine.transpositionTable->probe(position.hashKey, effectiveDepth, ply, alpha, beta, tableScore, hint))
+            return tableScore;
+
+        // Step 5. Razoring
+        if (engine.useRazoring() && ply > 0 && effectiveDepth > 0 && effectiveDepth < engine.razorDepths && !inCheck) {
+            int q = quiescence(ply, alpha, beta, false);
+            if (q >= beta + engine.razorMargin)
+                effectiveDepth -= 1;
+        }
+
+        // Step 6. Null move
+        if (engine.useNullMove() && !afterNull && !inCheck && ply > 0 && effectiveDepth > 1) {
+            int v = nullMoveSearch(ply, effectiveDepth, beta, scout, reduced);
+            if (v >= beta) {
+                if (!engine.verifiedNull)
+                    return v;
+                effectiveDepth -= 1;
+            }
+        }
+
+        // Step 7. Horizon
+        if (effectiveDepth <= 0)
+            return engine.useQuiescence() ? quiescence(ply, alpha, beta, inCheck) : evaluate(alpha, beta);
+
+        // Step 8. Moves
+        MoveList& moves = state.listAt(ply);
+        generate(moves, false, true, false);
+
+        // Step 9. Random mistakes
+        int percent = engine.randomMistakesPercent();
+        if (percent > 0 && ply > 0) {
+            int drops = moves.size() * percent / 100;
+            for (int k = 0; k < drops; ++k) {
+                if (moves.size() > 1)
+                    moves.removeAt(std::uniform_int_distribution<int>(0, moves.size() - 1)(state.random));
+            }
+        }
+
+        // Step 10. Killer bonuses
+        addKillerBonus(state.betaCutKillers, ply, moves, engine.betaCutBonus);
+        addKillerBonus(state.bestMoveKillers, ply, moves, engine.bestMoveBonus);
+
+        // Step 11. Transposition bonus
+        if (hint.fromSquare >= 0)
+            engine.addTranspositionMoveBonus(hint.exactDepth, moves, hint.promotion, hint.toSquare, hint.fromSquare);
+
+        // Step 12. Order
+        SearchEngine::sortMoves(moves, true);
+
+        // Step 13. Root bookkeeping
+        if (ply == 0) {
+            engine.rootMoves.assign(moves.begin(), moves.end());
+            engine.rootScores.assign(static_cast<size_t>(moves.size()), -MATE);
+        }
+
+        // Step 14. The moves
+        int best = -MATE;
+        int bestIndex = -1;
+        int alphaIndex = -1;
+        bool anyLegal = false;
+        bool first = true;
+        // At the root a move that ties the best comes back with its exact score.
+        const int r = ply == 0 ? 1 : 0;
+        for (int i = 0; i < moves.size(); ++i) {
+            const Move& move = moves[i];
+            make(move);
+            if (leavesKingAttacked(move, inCheck)) {
+                unmake();
+                continue;
+            }
+            anyLegal = true;
+            int v = 0;
+            if (!position.drawn) {
+                bool givesCheckNow = givesCheck(move);
+                bool done = false;
+                if (engine.useLateMoveReductions() && !reduced && !inCheck && !first && effectiveDepth > 1
+                    && move.orderingScore <= 0 && !givesCheckNow) {
+                    v = -search(ply + 1, std::max(0, effectiveDepth - 2), -alpha - 1, -alpha + r, false, scout,
+                                afterNull, true);
+                    done = v <= alpha;
+                }
+                if (!done) {
+                    if (first || scout || afterNull || reduced) {
+                        v = -search(ply + 1, effectiveDepth - 1, -beta, -alpha + r, givesCheckNow, scout, afterNull,
+                                    reduced);
+                    } else {
+                        v = -search(ply + 1, effectiveDepth - 1, -alpha - 1, -alpha + r, givesCheckNow, true, false,
+                                    false);
+                        if (alpha < v && v < beta)
+                            v = -search(ply + 1, effectiveDepth - 1, -beta, -v + r, givesCheckNow, false, false,
+                                        false);
+                    }
+                }
+            }
+            unmake();
+            first = false;
+            if (aborted())
+                return 0;
+            if (ply == 0)
+                engine.rootScores[static_cast<size_t>(i)] = v;
+            if (v >= beta) {
+                setKiller(state.betaCutKillers, ply, move);
+                engine.storeTransposition(position, effectiveDepth, v, TranspositionTable::BOUND_LOWER, move);
+                return v;
+            }
+            if (v > best) {
+                best = v;
+                bestIndex = i;
+                if (v > alpha) {
+                    alpha = v;
+                    alphaIndex = i;
+                }
+            }
+        }
+
+        // Step 15. Result
+        if (!anyLegal)
+            return inCheck ? -MATE : 0;
+        if (alphaIndex >= 0) {
+            setKiller(state.bestMoveKillers, ply, moves[alphaIndex]);
+            engine.storeTransposition(position, effectiveDepth, best, TranspositionTable::BOUND_EXACT,
+                                      moves[alphaIndex]);
+        } else if (bestIndex >= 0) {
+            setKiller(state.bestMoveKillers, ply, moves[bestIndex]);
+            engine.storeTransposition(position, effectiveDepth, best, TranspositionTable::BOUND_UPPER,
+                                      moves[bestIndex]);
+        }
+        return best;
+    }
+
+    // The side passes. The en-passant right goes with the turn, and so does
+    // its key, so that the key stays the one of the position searched.
+    int nullMoveSearch(int ply, int effectiveDepth, int beta, bool scout, bool reduced)
+    {
+        position.switchSide();
+        int savedEpFile = position.epFile;
+        int savedHalfMoveClock = position.halfMoveClock;
+        int savedReversiblePlies = position.reversiblePlies;
+        uint64_t savedKey = position.hashKey;
+        if (savedEpFile >= 0)
+            position.hashKey ^= position.enPassantKeys[savedEpFile];
+        position.epFile = -1;
+        position.halfMoveClock = 0;
+        position.reversiblePlies = 0;
+        int v = -search(ply + 1, std::max(0, effectiveDepth - 1 - engine.nullReduction), -beta, -beta + 1, false,
+                        scout, true, reduced);
+        position.epFile = savedEpFile;
+        position.halfMoveClock = savedHalfMoveClock;
+        position.reversiblePlies = savedReversiblePlies;
+        position.hashKey = savedKey;
+        position.switchSide();
+        return v;
+    }
+
+    int quiescence(int ply, int alpha, int beta, bool inCheck)
+    {
+        // Step 1. Abort
+        if (aborted())
+            return 0;
+
+        // Step 2. Count the node and ask the clock every 1024 nodes
+        if ((ThreadState::bump(state.quiescenceNodes) & 1023) == 0 && clockAllowsCheck(false)
+            && engine.isTimeUp()) {
+            engine.setAbort(true);
+            return 0;
+        }
+
+        // Step 3. Stand pat and captures, or every evasion when in check
+        MoveList& moves = state.listAt(ply);
+        int best;
+        bool seePruning = engine.useSeeQuiescencePruning();
+        if (!inCheck) {
+            int stand = evaluate(alpha, beta);
+            if (stand >= beta)
+                return stand;
+            alpha = std::max(alpha, stand);
+            best = stand;
+            generate(moves, true, true, seePruning);
+            if (moves.empty())
+                return stand;
+            SearchEngine::sortMoves(moves, false);
+        } else {
+            best = -MATE;
+            generate(moves, false, true, false);
+            if (moves.empty())
+                return -MATE;
+            SearchEngine::sortMoves(moves, true);
+        }
+
+        // Step 4. The moves
+        for (int i = 0; i < moves.size(); ++i) {
+            const Move& move = moves[i];
+            // The list is sorted: from the first losing capture on nothing is better.
+            if (seePruning && !inCheck && move.orderingScore < 0)
+                return best;
+            make(move);
+            if (leavesKingAttacked(move, inCheck)) {
+                unmake();
+                continue;
+            }
+            int v = position.drawn ? 0 : -quiescence(ply + 1, -beta, -alpha, givesCheck(move));
+            unmake();
+            if (aborted())
+                return 0;
+            if (v >= beta)
+                return v;
+            if (v > best) {
+                best = v;
+                if (v > alpha)
+                    alpha = v;
+            }
+        }
+        return best;
+    }
+};
+
+// The concrete classes of the bit-board structure, when they are known.
+#if __has_include("BitBoardPosition.h") && __has_include("BitBoardMoveGenerator.h") \
+    && __has_include("BitBoardEvaluator.h")
+#include "BitBoardEvaluator.h"
+#include "BitBoardMoveGenerator.h"
+#include "BitBoardPosition.h"
+#define MORVAIN_BITBOARD_SEARCH 1
+#define BITBOARD_CORE Core<BitBoardPosition, BitBoardMoveGenerator, BitBoardEvaluator>
+#endif
+#define GENERIC_CORE Core<Position, MoveGenerator, Evaluator>
+
+SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<MoveGenerator*> workerGenerators,
+                           std::vector<Evaluator*> workerEvaluators, const ConfigFile& config)
+    : positions(std::move(workerPositions))
+    , moveGenerators(std::move(workerGenerators))
+    , evaluators(std::move(workerEvaluators))
+    , rootHistory(std::make_unique<std::array<std::array<int, ROOT_HISTORY_SQUARES>, ROOT_HISTORY_SQUARES>>())
+    , randomSource(std::random_device {}())
+    , book(config)
+{
+    // Steps 1 to 3 are the member defaults above: settings, root history,
+    // generator, pondering lock, the worker sets and the book.
+    if (positions.size() != moveGenerators.size() || positions.size() != evaluators.size())
+        throw std::invalid_argument("worker sets of different sizes");
+
+    // Step 4. The pondering thread starts here and goes idle.
+
+    // Step 5. Per-thread state; with more than one worker set the search
+    // workers start here and wait for work.
+    int n = workerCount();
+    for (int i = 0; i < n; ++i)
+        threads.push_back(std::make_unique<ThreadState>(randomSource()));
+    threadCountValue.store(n, std::memory_order_relaxed);
+
+#ifdef MORVAIN_BITBOARD_SEARCH
+    bitBoardStructure = n > 0;
+    for (int i = 0; i < n; ++i) {
+        bitBoardStructure = bitBoardStructure && dynamic_cast<BitBoardPosition*>(positions[static_cast<size_t>(i)])
+            && dynamic_cast<BitBoardMoveGenerator*>(moveGenerators[static_cast<size_t>(i)])
+            && dynamic_cast<BitBoardEvaluator*>(evaluators[static_cast<size_t>(i)]);
+    }
+#endif
+
+    // Step 6. Ordering bonuses
+    betaCutBonus = config.getInt("MoveOrdering.KillerMove(Beta-Cut)");
+    echo("MoveOrdering.KillerMove(Beta-Cut) = " + std::to_string(betaCutBonus));
+    bestMoveBonus = config.getInt("MoveOrdering.KillerMove(Best-Move)");
+    echo("MoveOrdering.KillerMove(Best-Move) = " + std::to_string(bestMoveBonus));
+    tableMoveBonus = config.getInt("MoveOrdering.TranspositionTableMove");
+    echo("MoveOrdering.TranspositionTableMove = " + std::to_string(tableMoveBonus));
+    tableExactBonus = config.getInt("MoveOrdering.TranspositionTableMove.ExactDepth");
+    echo("MoveOrdering.TranspositionTableMove.ExactDepth = " + std::to_string(tableExactBonus));
+
+    // Step 7. Transposition table
+    transpositionTable = std::make_unique<TranspositionTable>(transpositionTableEntries(config));
+
+    // Step 8. Algorithm settings
+    readSettings(config);
+
+    // Step 9.
+    echo("");
+
+    // Step 10. Opening book
+    book.loadBook("Morvain.book");
+}
+
+SearchEngine::~SearchEngine() = default;
+
+void SearchEngine::readSettings(const ConfigFile& config)
+{
+    const std::string optional = "<OptionalValue>";
+    if (config.containsKey(optional + "Algorithm.QuiescenceSearch.Default")) {
+        setUseQuiescence(config.getBoolean(optional + "Algorithm.QuiescenceSearch.Default"));
+        echo("Algorithm.QuiescenceSearch.Default = " + boolText(useQuiescence()));
+    }
+    setUseNullMove(config.getBoolean("Algorithm.NullMove"));
+    echo("Algorithm.NullMove = " + boolText(useNullMove()));
+    verifiedNull = config.getBoolean("Algorithm.NullMove.Verified");
+    echo("Algorithm.NullMove.Verified = " + boolText(verifiedNull));
+    nullReduction = config.getInt("Algorithm.NullMove.Reduce");
+    echo("Algorithm.NullMove.Reduce = " + std::to_string(nullReduction));
+    setUseRazoring(config.getBoolean("Algorithm.Razoring"));
+    echo("Algorithm.Razoring = " + boolText(useRazoring()));
+    razorDepths = config.getInt("Algorithm.Razoring.Depths");
+    echo("Algorithm.Razoring.Depths = " + std::to_string(razorDepths));
+    razorMargin = config.getInt("Algorithm.Razoring.Margin");
+    echo("Algorithm.Razoring.Margin = " + std::to_string(razorMargin));
+    setUseLateMoveReductions(config.getBoolean("Algorithm.LMR"));
+    echo("Algorithm.LMR = " + boolText(useLateMoveReductions()));
+    setUseSeeQuiescencePruning(config.getBoolean("Algorithm.SEEQuiescencePruning"));
+    echo("Algorithm.SEEQuiescencePruning = " + boolText(useSeeQuiescencePruning()));
+    setRandomMistakesPercent(config.getInt("Algorithm.RandomMistakesPercent"));
+    echo("Algorithm.RandomMistakesPercent = " + std::to_string(randomMistakesPercent()));
+    if (config.containsKey(optional + "Algorithm.OpenBook.Default")) {
+        setUseOpeningBook(config.getBoolean(optional + "Algorithm.OpenBook.Default"));
+        echo(optional + "Algorithm.OpenBook.Default = " + boolText(useOpeningBook()));
+    }
+    if (config.containsKey(optional + "Algorithm.Pondering.Default")) {
+        setPondering(config.getBoolean(optional + "Algorithm.Pondering.Default"));
+        echo(optional + "Algorithm.Pondering.Default = " + boolText(usePondering()));
+    }
+    if (config.containsKey(optional + "Algorithm.Level.Mode.Default")) {
+        std::string mode = config.getString(optional + "Algorithm.Level.Mode.Default");
+        setLevelMode(mode == "Time" ? 1 : mode == "Depth" ? 2 : 3);
+        echo("Algorithm.Level.Mode.Default = " + std::to_string(levelMode()));
+    }
+    if (config.containsKey(optional + "Algorithm.Level.TimeMoves.Default")) {
+        movesPerControlValue.store(config.getInt(optional + "Algorithm.Level.TimeMoves.Default"));
+        echo("Algorithm.Level.TimeMoves.Default = " + std::to_string(movesPerControl()));
+    }
+    if (config.containsKey(optional + "Algorithm.Level.Time.Default")) {
+        timePerControlValue.store(int64_t {config.getInt(optional + "Algorithm.Level.Time.Default")} * 1000);
+        echo("Algorithm.Level.Time.Default = " + std::to_string(timePerControl()));
+    }
+    if (config.containsKey(optional + "Algorithm.Level.TimeIncrement.Default")) {
+        incrementValue.store(int64_t {config.getInt(optional + "Algorithm.Level.TimeIncrement.Default")} * 1000);
+        echo("Algorithm.Level.TimeIncrement.Default = " + std::to_string(incrementPerMove()));
+    }
+    if (config.containsKey(optional + "Algorithm.Level.Depth.Default")) {
+        setDepthLimit(config.getInt(optional + "Algorithm.Level.Depth.Default"));
+        echo("Algorithm.Level.Depth.Default = " + std::to_string(depthLimit()));
+    }
+}
+
+int SearchEngine::setThreadCount(int n)
+{
+    int workers = workerCount();
+    if (workers != 1 && n != threadCount())
+        threadCountValue.store(std::max(1, std::min(n, workers)), std::memory_order_relaxed);
+    return threadCount();
+}
+
+// ---------------------------------------------------------------------------
+// Search core
+
+int SearchEngine::search(int thread, int ply, int depth, int alpha, int beta, bool inCheck, bool scout,
+                         bool afterNull, bool reduced)
+{
+#ifdef MORVAIN_BITBOARD_SEARCH
+    if (bitBoardStructure)
+        return BITBOARD_CORE(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
+#endif
+    return GENERIC_CORE(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
+}
+
+int SearchEngine::quiescence(int thread, int ply, int alpha, int beta, bool inCheck)
+{
+#ifdef MORVAIN_BITBOARD_SEARCH
+    if (bitBoardStructure)
+        return BITBOARD_CORE(*this, thread).quiescence(ply, alpha, beta, inCheck);
+#endif
+    return GENERIC_CORE(*this, thread).quiescence(ply, alpha, beta, inCheck);
+}
+
+void SearchEngine::sortMoves(MoveList& list, bool partial)
+{
+    int n = list.size();
+    if (!partial) {
+        insertionSortDescending(list, n);
+        return;
+    }
+    // Gather the scored moves at the front; the unscored ones behind them
+    // stay unsorted.
+    int e = n - 1;
+    while (e > 0 && list[e].orderingScore == 0)
+        --e;
+    int c = 0;
+    while (c < e) {
+        if (list[c].orderingScore != 0) {
+            ++c;
+        } else {
+            std::swap(list[c], list[e]);
+            ++c;
+            --e;
+            while (c < e && list[e].orderingScore == 0)
+                --e;
+        }
+    }
+    if (c < n && list[c].orderingScore != 0)
+        ++c;
+    insertionSortDescending(list, c);
+}
+
+void SearchEngine::recordBestMoveKiller(int thread, const Move& move, int ply)
+{
+    setKiller(threads[static_cast<size_t>(thread)]->bestMoveKillers, ply, move);
+}
+
+std::optional<Move> SearchEngine::killer(int thread, int kind, int ply) const
+{
+    const ThreadState& state = *threads[static_cast<size_t>(thread)];
+    const auto& killers = kind == 0 ? state.betaCutKillers : state.bestMoveKillers;
+    if (ply < 0 || ply >= static_cast<int>(killers.size()))
+        return std::nullopt;
+    return killers[static_cast<size_t>(ply)];
+}
+
+int SearchEngine::killerListLength(int thread, int kind) const
+{
+    const ThreadState& state = *threads[static_cast<size_t>(thread)];
+    return static_cast<int>(kind == 0 ? state.betaCutKillers.size() : state.bestMoveKillers.size());
+}
+
+uint64_t SearchEngine::mainNodes(int thread) const
+{
+    return threads[static_cast<size_t>(thread)]->mainNodes.load(std::memory_order_relaxed);
+}
+
+uint64_t SearchEngine::quiescenceNodes(int thread) const
+{
+    return threads[static_cast<size_t>(thread)]->quiescenceNodes.load(std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
+// Transposition table
+
+void SearchEngine::storeTransposition(const Position& position, int depth, int score, int bound, const Move& move)
+{
+    transpositionTable->store(position.hashKey, position.material[0] + position.material[1], depth, score, bound,
+                              move);
+}
+
+void SearchEngine::addTranspositionMoveBonus(bool exactDepth, MoveList& list, int8_t promotion, int16_t to,
+                                             int16_t from) const
+{
+    int bonus = exactDepth ? tableExactBonus : tableMoveBonus;
+    for (Move& move : list) {
+        if (move.matches(from, to, promotion)) {
+            move.orderingScore = static_cast<int16_t>(move.orderingScore + bonus);
+            return;
+        }
+    }
+}
+
+std::string SearchEngine::principalVariation(int depth)
+{
+    Position& position = *positions[0];
+    MoveGenerator& generator = *moveGenerators[0];
+    MoveList legal;
+    std::string text;
+    int played = 0;
+    int last = 0;
+    while (true) {
+        TranspositionEntry entry;
+        if (!transpositionTable->lookup(position.hashKey, entry) || entry.depth < depth
+            || (last > 0 && entry.depth >= last))
+            break;
+        generator.generateMoves(legal, false, false, false);
+        const Move* found = nullptr;
+        for (const Move& move : legal) {
+            if (move.matches(entry.fromSquare, entry.toSquare, entry.promotion)) {
+                found = &move;
+                break;
+            }
+        }
+        if (!found)
+            break;
+        text += found->toString() + " ";
+        position.makeMove(*found);
+        ++played;
+        last = entry.depth;
+        --depth;
+    }
+    for (int i = 0; i < played; ++i)
+        position.unmakeMove();
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Driver and clock
+
+int64_t SearchEngine::now() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t SearchEngine::elapsed() const
+{
+    return now() - searchStartTime.load(std::memory_order_relaxed);
+}
+
+void SearchEngine::logLine(const std::string& text) const
+{
+    Main::log(text, true, false);
+}
+
+int64_t SearchEngine::timeLeft() const
+{
+    int moves = movesMade();
+    int perControl = movesPerControl();
+    int64_t periods = perControl > 0 ? moves / perControl + 1 : 1;
+    return periods * timePerControl() + incrementPerMove() * moves + timeCorrection() - timeUsed();
+}
+
+int64_t SearchEngine::timeLeftNow() const
+{
+    return timeLeft() - elapsed();
+}
+
+// The time one move may use under a fixed time per move: the whole period
+// for the protocol's move time, what is left of the period otherwise.
+int64_t SearchEngine::fixedMoveAllowance() const
+{
+    return isMoveTimeLevel() ? timePerControl() : timePerControl() - timeUsed();
+}
+
+void SearchEngine::setTimeLeft(int64_t ms)
+{
+    int64_t computed = timeLeft();
+    int64_t correction = ms + timeCorrection() - computed;
+    timeCorrectionValue.store(correction, std::memory_order_relaxed);
+    if (computed != ms)
+        Main::log("Time correction = " + std::to_string(correction), false, false);
+}
+
+void SearchEngine::setLevel(int moves, int64_t ms, int64_t incrementMs)
+{
+    movesPerControlValue.store(moves, std::memory_order_relaxed);
+    timePerControlValue.store(ms, std::memory_order_relaxed);
+    incrementValue.store(incrementMs, std::memory_order_relaxed);
+    movesMadeValue.store(0, std::memory_order_relaxed);
+    timeCorrectionValue.store(0, std::memory_order_relaxed);
+    timeUsedValue.store(0, std::memory_order_relaxed);
+    moveTimeLevel.store(false, std::memory_order_relaxed);
+}
+
+void SearchEngine::setMoveTime(int64_t ms)
+{
+    setLevel(0, ms, 0);
+    moveTimeLevel.store(true, std::memory_order_relaxed);
+}
+
+void SearchEngine::resetClock()
+{
+    movesMadeValue.store(0, std::memory_order_relaxed);
+    timeCorrectionValue.store(0, std::memory_order_relaxed);
+    timeUsedValue.store(0, std::memory_order_relaxed);
+    engineMovedSinceReset.store(false, std::memory_order_relaxed);
+}
+
+void SearchEngine::creditTimePeriod()
+{
+    timeUsedValue.store(timeUsed() - timePerControl(), std::memory_order_relaxed);
+}
+
+bool SearchEngine::isTimeUp() const
+{
+    int64_t spent = elapsed();
+    if (quickAnalysisMode.load(std::memory_order_relaxed))
+        return spent >= 1000;
+    if (fixedTimePerMove.load(std::memory_order_relaxed) || isMoveTimeLevel())
+        return spent >= fixedMoveAllowance();
+    return spent >= (timeLeft() - spent) / 7;
+}
+
+void SearchEngine::setAbort(bool value)
+{
+    for (auto& state : threads)
+        state->abort.store(value, std::memory_order_relaxed);
+}
+
+bool SearchEngine::isAborted() const
+{
+    for (const auto& state : threads) {
+        if (state->abort.load(std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+uint64_t SearchEngine::totalNodes() const
+{
+    uint64_t sum = 0;
+    for (const auto& state : threads)
+        sum += state->mainNodes.load(std::memory_order_relaxed) + state->quiescenceNodes.load(std::memory_order_relaxed);
+    return sum;
+}
+
+void SearchEngine::prepareSearch()
+{
+    // Step 1. Threads the machine has
+    unsigned processors = std::thread::hardware_concurrency();
+    if (processors > 0)
+        threadCountValue.store(std::min(threadCount(), static_cast<int>(processors)), std::memory_order_relaxed);
+    // Step 2. Draw flags
+    for (Position* position : positions)
+        position->drawn = false;
+    // Step 3. Counters and abort flags
+    for (auto& state : threads) {
+        state->mainNodes.store(0, std::memory_order_relaxed);
+        state->quiescenceNodes.store(0, std::memory_order_relaxed);
+        state->abort.store(false, std::memory_order_relaxed);
+    }
+    // Step 4.
+    clockChecksOn.store(false, std::memory_order_relaxed);
+    // Step 5. Killers, lengths kept
+    for (auto& state : threads) {
+        std::fill(state->betaCutKillers.begin(), state->betaCutKillers.end(), std::nullopt);
+        std::fill(state->bestMoveKillers.begin(), state->bestMoveKillers.end(), std::nullopt);
+    }
+    // Step 6.
+    for (auto& row : *rootHistory)
+        row.fill(0);
+    // Step 7.
+    searchStartTime.store(now(), std::memory_order_relaxed);
+}
+
+bool SearchEngine::rootInCheck()
+{
+    Position& position = *positions[0];
+    if (const Move* last = position.lastMove())
+        return position.isCheck(last);
+    return position.isAttacked(position.kingSquares[position.sideToMove]);
+}
+
+int SearchEngine::searchRoot(int depth, int, int)
+{
+    bool inCheck = rootInCheck();
+    // The split search of several workers plugs in here; until then the
+    // root is searched on worker 0.
+    return search(0, 0, depth, -MATE, MATE, inCheck, false, false, false);
+}
+
+void SearchEngine::printSearchInfo(int depth, int score)
+{
+    std::string variation = principalVariation(depth);
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%2d  %5d  %5lld  %8llu  ", depth, score,
+                  static_cast<long long>(elapsed()), static_cast<unsigned long long>(totalNodes()));
+    logLine(buffer + variation);
+}
+
+void SearchEngine::updateRootHistory(int score)
+{
+    for (size_t i = 0; i < rootMoves.size() && i < rootScores.size(); ++i) {
+        if (rootScores[i] != score)
+            continue;
+        const Move& move = rootMoves[i];
+        assert(move.fromSquare >= 0 && move.fromSquare < ROOT_HISTORY_SQUARES);
+        assert(move.toSquare >= 0 && move.toSquare < ROOT_HISTORY_SQUARES);
+        (*rootHistory)[static_cast<size_t>(move.fromSquare)][static_cast<size_t>(move.toSquare)] += 1;
+    }
+}
+
+int SearchEngine::filterLegalRootMoves()
+{
+    Position& position = *positions[0];
+    std::vector<Move> keptMoves;
+    std::vector<int> keptScores;
+    int mover = position.sideToMove;
+    for (size_t i = 0; i < rootMoves.size(); ++i) {
+        position.makeMove(rootMoves[i]);
+        position.switchSide();
+        bool attacked = position.isAttacked(position.kingSquares[mover]);
+        position.switchSide();
+        position.unmakeMove();
+        if (!attacked) {
+            keptMoves.push_back(rootMoves[i]);
+            keptScores.push_back(rootScores[i]);
+        }
+    }
+    if (keptMoves.size() != rootMoves.size()) {
+        rootMoves = std::move(keptMoves);
+        rootScores = std::move(keptScores);
+    }
+    int best = -MATE;
+    for (int score : rootScores)
+        best = std::max(best, score);
+    return best;
+}
+
+std::optional<Move> SearchEngine::chooseFinalMove(int score)
+{
+    // Step 1. The best-scoring root moves
+    std::vector<Move> best;
+    for (size_t i = 0; i < rootMoves.size() && i < rootScores.size(); ++i) {
+        if (rootScores[i] == score)
+            best.push_back(rootMoves[i]);
+    }
+    if (best.empty())
+        return std::nullopt;
+    // Steps 2 and 3.
+    logLine("Best Moves Count = " + std::to_string(best.size()));
+    std::string text = "Best Moves: ";
+    for (const Move& move : best)
+        text += move.toString() + " ";
+    logLine(text);
+    // Step 4. Those found best most often over the iterations
+    int most = 0;
+    for (const Move& move : best)
+        most = std::max(most, (*rootHistory)[static_cast<size_t>(move.fromSquare)][static_cast<size_t>(move.toSquare)]);
+    std::vector<Move> kept;
+    for (const Move& move : best) {
+        if ((*rootHistory)[static_cast<size_t>(move.fromSquare)][static_cast<size_t>(move.toSquare)] == most)
+            kept.push_back(move);
+    }
+    // Step 5.
+    text = "Final Moves: ";
+    for (const Move& move : kept)
+        text += move.toString() + " ";
+    logLine(text);
+    candidates = kept;
+    // Step 6.
+    size_t pick = std::uniform_int_distribution<size_t>(0, kept.size() - 1)(randomSource);
+    return kept[pick];
+}
+
+std::optional<Move> SearchEngine::fallbackMove()
+{
+    Position& position = *positions[0];
+    int mover = position.sideToMove;
+    std::optional<Move> best;
+    int bestScore = 0;
+    for (size_t i = 0; i < rootMoves.size() && i < rootScores.size(); ++i) {
+        position.makeMove(rootMoves[i]);
+        position.switchSide();
+        bool legal = !position.isAttacked(position.kingSquares[mover]);
+        position.switchSide();
+        position.unmakeMove();
+        if (legal && (!best || rootScores[i] > bestScore)) {
+            best = rootMoves[i];
+            bestScore = rootScores[i];
+        }
+    }
+    if (best) {
+        candidates = {*best};
+        return best;
+    }
+    MoveList legalMoves;
+    moveGenerators[0]->generateMoves(legalMoves, false, false, false);
+    if (legalMoves.empty())
+        return std::nullopt;
+    candidates = {legalMoves[0]};
+    return legalMoves[0];
+}
+
+std::optional<Move> SearchEngine::think()
+{
+    candidates.clear();
+    Position& position = *positions[0];
+    position.requirePlayable();
+    // No pondering search runs while the engine thinks; a pondering search
+    // that ended by itself must not leave the clock checks off.
+    ponderingActive.store(false, std::memory_order_relaxed);
+
+    // Step 1. Book
+    if (useOpeningBook() && position.fromStartPosition) {
+        if (std::optional<std::string> text = book.bookMove(position.history)) {
+            MoveList legal;
+            moveGenerators[0]->generateMoves(legal, false, false, false);
+            std::string wanted = lowerCase(*text);
+            for (const Move& move : legal) {
+                if (lowerCase(move.toString()) == wanted) {
+                    movesMadeValue.store(movesMade() + 1, std::memory_order_relaxed);
+                    return move;
+                }
+            }
+        }
+    }
+
+    // Steps 2 to 5. Preparation and headers
+    engineMovedSinceReset.store(true, std::memory_order_relaxed);
+    prepareSearch();
+    logLine("turn: " + std::to_string(position.historySize() / 2 + 1) + ".");
+    int mode = levelMode();
+    bool fixedTime = fixedTimePerMove.load(std::memory_order_relaxed) || isMoveTimeLevel();
+    if (mode & 1) {
+        if (fixedTime)
+            logLine("timeForPuzzle = " + std::to_string(fixedMoveAllowance()));
+        else
+            logLine("timeLeft = " + std::to_string(timeLeftNow()));
+    }
+    logLine("ply  score  time     nodes  pv");
+
+    // Step 6. Depth 1
+    searching.store(true, std::memory_order_relaxed);
+    int c = searchRoot(1, -MATE, MATE);
+    printSearchInfo(1, c);
+    updateRootHistory(c);
+
+    auto finish = [this]() {
+        timeUsedValue.store(timeUsed() + elapsed(), std::memory_order_relaxed);
+        movesMadeValue.store(movesMade() + 1, std::memory_order_relaxed);
+        searching.store(false, std::memory_order_relaxed);
+    };
+
+    // Step 7. A first iteration that was stopped, or that sees every move
+    // mated, still plays a legal move when there is one.
+    if (isAborted() || c <= -MATE) {
+        std::optional<Move> move = fallbackMove();
+        if (move)
+            finish();
+        else
+            searching.store(false, std::memory_order_relaxed);
+        return move;
+    }
+
+    // Step 8.
+    lastRootMoves = rootMoves;
+    lastRootScores = rootScores;
+    clockChecksOn.store(true, std::memory_order_relaxed);
+    int completed = 1;
+
+    // Step 9. Iterative deepening
+    while (true) {
+        int next = completed + 1;
+        if (next > MAX_DEPTH)
+            break;
+        if ((mode & 2) && depthLimit() < next)
+            break;
+        if (mode & 1) {
+            int64_t spent = elapsed();
+            if (fixedTime) {
+                if (3 * spent >= 2 * fixedMoveAllowance() - spent)
+                    break;
+            } else if (next > 3) {
+                int64_t left = timeLeft();
+                if (3 * spent >= left / 8)
+                    break;
+                int64_t togo = std::max(3 * std::min(position.pieceCount(0), position.pieceCount(1)) + 10, next);
+                int perControl = movesPerControl();
+                if (perControl > 0)
+                    togo = std::min<int64_t>(togo, perControl - movesMade() % perControl);
+                int64_t budget = std::min(left / 8, left / togo + incrementPerMove());
+                if (3 * spent >= 2 * budget - spent)
+                    break;
+            }
+        }
+        if (c >= MATE || c <= -MATE)
+            break;
+        int f = searchRoot(next, -MATE, MATE);
+        printSearchInfo(next, f);
+        if (f <= -MATE) {
+            logLine("Depth " + std::to_string(next) + " found hit checkmate but continue playing");
+            rootMoves = lastRootMoves;
+            rootScores = lastRootScores;
+            break;
+        }
+        if (isAborted()) {
+            logLine("Depth " + std::to_string(next) + " aborted");
+            rootMoves = lastRootMoves;
+            rootScores = lastRootScores;
+            break;
+        }
+        updateRootHistory(f);
+        lastRootMoves = rootMoves;
+        lastRootScores = rootScores;
+        c = f;
+        completed = next;
+    }
+
+    // Steps 10 to 12.
+    finish();
+    if (completed == 1 && !useQuiescence())
+        c = filterLegalRootMoves();
+    std::optional<Move> move = chooseFinalMove(c);
+    return move ? move : fallbackMove();
+}
+
+std::vector<Move> SearchEngine::thinkCandidates()
+{
+    think();
+    return candidates;
+}
+
+void SearchEngine::startPondering()
+{
+    // The pondering thread is asked here once it exists: only after a
+    // searched move since the clock was reset, and when pondering is on.
+}
+
+void SearchEngine::stopPondering()
+{
+    if (!usePondering() || ponderState() == 0)
+        return;
+}

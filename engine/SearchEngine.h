@@ -1,0 +1,215 @@
+#pragma once
+
+#include "Move.h"
+#include "OpeningBook.h"
+#include "TranspositionTable.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+class ConfigFile;
+class Evaluator;
+class MoveGenerator;
+class MoveList;
+class Position;
+
+// The one search of a Game: opening book, iterative deepening under the
+// level's depth and clock limits, the final choice among equal moves, the
+// clock and the settings. It speaks no protocol: the console and the window
+// turn its results into text.
+class SearchEngine {
+public:
+    static constexpr int MATE_SCORE = 30000;
+    // Iterative deepening ends here, so a position where every line is drawn
+    // does not search (and print) forever.
+    static constexpr int MAX_DEPTH = 100;
+    static constexpr int ROOT_HISTORY_SQUARES = 192;
+
+    SearchEngine(std::vector<Position*> positions, std::vector<MoveGenerator*> moveGenerators,
+                 std::vector<Evaluator*> evaluators, const ConfigFile& config);
+    ~SearchEngine();
+    SearchEngine(const SearchEngine&) = delete;
+    SearchEngine& operator=(const SearchEngine&) = delete;
+
+    // Driver.
+    std::optional<Move> think();
+    std::vector<Move> thinkCandidates();
+    void prepareSearch();
+    int searchRoot(int depth, int alpha, int beta);
+    bool isTimeUp() const;
+    void setAbort(bool value);
+    bool isAborted() const;
+    int64_t timeLeft() const;
+    int64_t timeLeftNow() const;
+    void setTimeLeft(int64_t ms);
+    void setLevel(int moves, int64_t ms, int64_t incrementMs);
+    // A fixed time for every move (the protocol's "st" with one argument).
+    void setMoveTime(int64_t ms);
+    void resetClock();
+    void creditTimePeriod();
+    uint64_t totalNodes() const;
+    void printSearchInfo(int depth, int score);
+    std::optional<Move> chooseFinalMove(int score);
+    void updateRootHistory(int score);
+    int filterLegalRootMoves();
+
+    // Search core.
+    int search(int thread, int ply, int depth, int alpha, int beta, bool inCheck, bool scout, bool afterNull,
+               bool reduced);
+    int quiescence(int thread, int ply, int alpha, int beta, bool inCheck);
+    // Orders the list for the search: partial sorts only its scored prefix.
+    static void sortMoves(MoveList& list, bool partial);
+    void recordBestMoveKiller(int thread, const Move& move, int ply);
+
+    // Transposition table.
+    void storeTransposition(const Position& position, int depth, int score, int bound, const Move& move);
+    void addTranspositionMoveBonus(bool exactDepth, MoveList& list, int8_t promotion, int16_t to,
+                                   int16_t from) const;
+    void clearTranspositionTable() { transpositionTable->clear(); }
+    int64_t usedTranspositionEntries() const { return transpositionTable->usedEntries(); }
+    int64_t transpositionTableSize() const { return transpositionTable->size(); }
+    TranspositionTable& table() { return *transpositionTable; }
+    // The moves stored along the line from position 0, depths falling strictly.
+    std::string principalVariation(int depth);
+
+    // Pondering control; the pondering thread plugs in here.
+    void startPondering();
+    void stopPondering();
+    int ponderState() const { return 0; }
+    std::mutex& ponderLockObject() { return ponderLock; }
+
+    // Settings.
+    bool useQuiescence() const { return useQuiescenceFlag.load(std::memory_order_relaxed); }
+    void setUseQuiescence(bool on) { useQuiescenceFlag.store(on, std::memory_order_relaxed); }
+    bool useOpeningBook() const { return useOpeningBookFlag.load(std::memory_order_relaxed); }
+    void setUseOpeningBook(bool on) { useOpeningBookFlag.store(on, std::memory_order_relaxed); }
+    bool usePondering() const { return usePonderingFlag.load(std::memory_order_relaxed); }
+    void setPondering(bool on) { usePonderingFlag.store(on, std::memory_order_relaxed); }
+    bool useNullMove() const { return useNullMoveFlag.load(std::memory_order_relaxed); }
+    void setUseNullMove(bool on) { useNullMoveFlag.store(on, std::memory_order_relaxed); }
+    bool useLateMoveReductions() const { return useLmrFlag.load(std::memory_order_relaxed); }
+    void setUseLateMoveReductions(bool on) { useLmrFlag.store(on, std::memory_order_relaxed); }
+    bool useSeeQuiescencePruning() const { return useSeeFlag.load(std::memory_order_relaxed); }
+    void setUseSeeQuiescencePruning(bool on) { useSeeFlag.store(on, std::memory_order_relaxed); }
+    bool useRazoring() const { return useRazoringFlag.load(std::memory_order_relaxed); }
+    void setUseRazoring(bool on) { useRazoringFlag.store(on, std::memory_order_relaxed); }
+    int levelMode() const { return levelModeValue.load(std::memory_order_relaxed); }
+    void setLevelMode(int mode) { levelModeValue.store(mode, std::memory_order_relaxed); }
+    int depthLimit() const { return depthLimitValue.load(std::memory_order_relaxed); }
+    void setDepthLimit(int depth) { depthLimitValue.store(depth, std::memory_order_relaxed); }
+    int randomMistakesPercent() const { return randomMistakes.load(std::memory_order_relaxed); }
+    void setRandomMistakesPercent(int percent) { randomMistakes.store(percent, std::memory_order_relaxed); }
+    void setFixedTimePerMove(bool on) { fixedTimePerMove.store(on, std::memory_order_relaxed); }
+    bool isSearching() const { return searching.load(std::memory_order_relaxed); }
+    bool hasMovedSinceReset() const { return engineMovedSinceReset.load(std::memory_order_relaxed); }
+    bool isPonderingActive() const { return ponderingActive.load(std::memory_order_relaxed); }
+    void setPonderingActive(bool on) { ponderingActive.store(on, std::memory_order_relaxed); }
+    int threadCount() const { return threadCountValue.load(std::memory_order_relaxed); }
+    int setThreadCount(int n);
+    int workerCount() const { return static_cast<int>(positions.size()); }
+
+    int movesPerControl() const { return movesPerControlValue.load(std::memory_order_relaxed); }
+    int64_t timePerControl() const { return timePerControlValue.load(std::memory_order_relaxed); }
+    int64_t incrementPerMove() const { return incrementValue.load(std::memory_order_relaxed); }
+    int movesMade() const { return movesMadeValue.load(std::memory_order_relaxed); }
+    int64_t timeUsed() const { return timeUsedValue.load(std::memory_order_relaxed); }
+    int64_t timeCorrection() const { return timeCorrectionValue.load(std::memory_order_relaxed); }
+    bool isMoveTimeLevel() const { return moveTimeLevel.load(std::memory_order_relaxed); }
+
+    int killerBetaCutBonus() const { return betaCutBonus; }
+    int killerBestMoveBonus() const { return bestMoveBonus; }
+    int ttMoveBonus() const { return tableMoveBonus; }
+    int ttMoveExactDepthBonus() const { return tableExactBonus; }
+    int nullMoveReduction() const { return nullReduction; }
+    bool verifiedNullMove() const { return verifiedNull; }
+    int razoringDepths() const { return razorDepths; }
+    int razoringMargin() const { return razorMargin; }
+
+    OpeningBook& openingBook() { return book; }
+    const std::vector<Move>& rootMoveList() const { return rootMoves; }
+    const std::vector<int>& rootScoreList() const { return rootScores; }
+    const std::vector<Move>& finalCandidates() const { return candidates; }
+    uint64_t mainNodes(int thread) const;
+    uint64_t quiescenceNodes(int thread) const;
+    // Killer of a kind (0 beta cut, 1 best move) at ply, or nothing.
+    std::optional<Move> killer(int thread, int kind, int ply) const;
+    int killerListLength(int thread, int kind) const;
+
+private:
+    struct ThreadState;
+    template<class P, class G, class E> struct Core;
+
+    int64_t now() const;
+    int64_t elapsed() const;
+    int64_t fixedMoveAllowance() const;
+    bool rootInCheck();
+    // The legal root move with the best score, or the first legal move.
+    std::optional<Move> fallbackMove();
+    void logLine(const std::string& text) const;
+    void readSettings(const ConfigFile& config);
+
+    std::vector<Position*> positions;
+    std::vector<MoveGenerator*> moveGenerators;
+    std::vector<Evaluator*> evaluators;
+    // Bit-board worker sets take a search compiled for them; anything else the generic one.
+    bool bitBoardStructure = false;
+
+    int nullReduction = 3;
+    int razorDepths = 4;
+    int razorMargin = 100;
+    bool verifiedNull = true;
+    int betaCutBonus = 0;
+    int bestMoveBonus = 0;
+    int tableMoveBonus = 0;
+    int tableExactBonus = 0;
+
+    std::atomic<int> randomMistakes {0};
+    std::atomic<int> levelModeValue {1};
+    std::atomic<int> movesPerControlValue {0};
+    std::atomic<int64_t> timePerControlValue {300000};
+    std::atomic<int64_t> incrementValue {0};
+    std::atomic<int> depthLimitValue {4};
+    std::atomic<int> movesMadeValue {0};
+    std::atomic<int64_t> timeUsedValue {0};
+    std::atomic<int64_t> timeCorrectionValue {0};
+    std::atomic<int64_t> searchStartTime {0};
+    std::atomic<int> threadCountValue {1};
+    std::atomic<int> analysisDepth {0};
+
+    std::atomic<bool> useQuiescenceFlag {true};
+    std::atomic<bool> useOpeningBookFlag {true};
+    std::atomic<bool> usePonderingFlag {true};
+    std::atomic<bool> useNullMoveFlag {true};
+    std::atomic<bool> useLmrFlag {true};
+    std::atomic<bool> useSeeFlag {true};
+    std::atomic<bool> useRazoringFlag {true};
+    std::atomic<bool> searching {false};
+    std::atomic<bool> clockChecksOn {false};
+    std::atomic<bool> ponderingActive {false};
+    std::atomic<bool> quickAnalysisMode {false};
+    std::atomic<bool> fixedTimePerMove {false};
+    std::atomic<bool> moveTimeLevel {false};
+    std::atomic<bool> engineMovedSinceReset {false};
+
+    std::vector<Move> rootMoves;
+    std::vector<int> rootScores;
+    std::vector<Move> lastRootMoves;
+    std::vector<int> lastRootScores;
+    std::vector<Move> candidates;
+    std::unique_ptr<std::array<std::array<int, ROOT_HISTORY_SQUARES>, ROOT_HISTORY_SQUARES>> rootHistory;
+    std::mt19937_64 randomSource;
+
+    OpeningBook book;
+    // The pondering thread waits for its stopper on this lock.
+    std::mutex ponderLock;
+    // Per thread index: killers, node counters, abort flag, move lists.
+    std::vector<std::unique_ptr<ThreadState>> threads;
+    std::unique_ptr<TranspositionTable> transpositionTable;
+};
