@@ -1,6 +1,8 @@
-// One console session through the real program on each board structure:
-// the mailboxes must answer every command as the bit board does, but for the
-// keys of the extended board, and write the same game file and log.
+// Sessions through the real program on each board structure: the mailboxes
+// must answer every console command as the bit board does, but for the keys
+// of the extended board, write the same game file and log, and play legal
+// moves in the XBoard mode.
+#include "BoardStructures.h"
 #include "MorvainProcess.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,44 @@ TEST(StructureSession, MailboxesAnswerTheConsoleAsTheBitBoard)
         }
         EXPECT_EQ(other.gameFile, bit.gameFile);
         EXPECT_EQ(other.log, bit.log);
+    }
+}
+
+// Positions with castling, en passant, promotions and checks to answer.
+const char* const answerPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "4k3/8/8/8/8/6n1/7R/4K2R b K - 0 1",
+    "8/k7/8/8/3Pp3/8/8/4K1B1 b - d3 0 1",
+};
+
+TEST(StructureSession, MailboxesPlayLegalMovesInTheXBoardMode)
+{
+    std::string input = "xboard\nprotover 2\nnew\nsd 3\n";
+    for (const char* fen : answerPositions)
+        input += std::string("force\nsetboard ") + fen + "\ngo\n";
+    input += "quit\n";
+    boardtest::Board referee = boardtest::boardStructures()[0].make(boardtest::testConfig());
+    for (const char* structure : { "ClassicBoard", "ExtendedBoard" }) {
+        SCOPED_TRACE(structure);
+        WorkDir dir;
+        dir.write("Morvain.config",
+            testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "BoardStructure", structure },
+                { "Evaluator.MaxRandomValue", "0" }, { "Algorithm.RandomMistakesPercent", "0" } }));
+        auto r = dir.run({ "xboard" }, input);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> answers;
+        for (const std::string& line : lines(r.out))
+            if (line.rfind("move ", 0) == 0)
+                answers.push_back(line.substr(5));
+        ASSERT_EQ(answers.size(), std::size(answerPositions)) << r.out;
+        for (size_t i = 0; i < answers.size(); ++i) {
+            referee.position->setBoardFromFen(answerPositions[i]);
+            EXPECT_TRUE(referee.generator->findMove(answers[i])) << answers[i] << " in " << answerPositions[i];
+        }
     }
 }
 

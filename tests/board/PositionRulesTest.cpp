@@ -1,6 +1,9 @@
 // Rules of make, unmake, the draws and the set-ups that every board structure
 // must keep alike, and the few facts of the mailboxes' own numbering.
+#include "BitBoardMoveGenerator.h"
+#include "BitBoardPosition.h"
 #include "BoardStructures.h"
+#include "ClassicBoardMoveGenerator.h"
 #include "ClassicBoardPosition.h"
 #include "ExtendedBoardMoveGenerator.h"
 #include "ExtendedBoardPosition.h"
@@ -262,6 +265,93 @@ TEST_P(PositionRules, DumpsTheBoardAndItsStatusLines)
 
 INSTANTIATE_TEST_SUITE_P(Structures, PositionRules, testing::ValuesIn(structureNames()),
     [](const testing::TestParamInfo<std::string>& test) { return test.param; });
+
+// --- The repetition replay deciding alone -----------------------------------
+
+// Positions built for so many worker sets that their repetition table has
+// one counter: every key shares it, and the replay alone tells repetitions.
+std::vector<std::pair<std::string, Board>> oneCounterBoards()
+{
+    const ConfigFile config = testConfig();
+    std::vector<std::pair<std::string, Board>> boards;
+    auto add = [&](const std::string& name, auto make) {
+        Board board;
+        board.tables = distinctTables(name == "ExtendedBoard" ? 12 : 8, name == "ExtendedBoard" ? 16 : 8);
+        make(board, config);
+        boards.emplace_back(name, std::move(board));
+    };
+    add("BitBoard", [](Board& board, const ConfigFile& settings) {
+        auto position = std::make_unique<BitBoardPosition>(*board.tables, settings, 1 << 20, false);
+        board.generator = std::make_unique<BitBoardMoveGenerator>(*position);
+        board.position = std::move(position);
+    });
+    add("ClassicBoard", [](Board& board, const ConfigFile& settings) {
+        auto position = std::make_unique<ClassicBoardPosition>(*board.tables, settings, 1 << 20, false);
+        board.generator = std::make_unique<ClassicBoardMoveGenerator>(*position);
+        board.position = std::move(position);
+    });
+    add("ExtendedBoard", [](Board& board, const ConfigFile& settings) {
+        auto position = std::make_unique<ExtendedBoardPosition>(*board.tables, settings, 1 << 20, false);
+        board.generator = std::make_unique<ExtendedBoardMoveGenerator>(*position);
+        board.position = std::move(position);
+    });
+    return boards;
+}
+
+void playOn(Board& board, std::initializer_list<const char*> moves)
+{
+    for (const char* text : moves) {
+        std::optional<Move> move = board.generator->findMove(text);
+        ASSERT_TRUE(move) << text;
+        board.position->makeMove(*move);
+    }
+}
+
+TEST(RepetitionReplay, ComparesSideEnPassantAndBoardButNotCastlingRights)
+{
+    for (auto& [name, board] : oneCounterBoards()) {
+        SCOPED_TRACE(name);
+        Position& position = *board.position;
+        ASSERT_EQ(position.repetitionTableLength(), 1u);
+
+        // The start differs from the later positions in its castling rights only.
+        position.setBoardFromFen("r3k3/8/8/8/8/8/8/R3K3 w Qq - 0 1");
+        playOn(board, { "e1e2", "e8e7", "e2e1", "e7e8", "e1e2", "e8e7", "e2e1" });
+        EXPECT_FALSE(position.drawn);
+        playOn(board, { "e7e8" });
+        EXPECT_TRUE(position.drawn);
+        EXPECT_EQ(position.drawReason, 3);
+
+        // The position after the double step differs in its en-passant file.
+        position.newGame(false);
+        playOn(board, { "e2e4", "g8f6", "e4e5", "d7d5", "g1f3", "b8c6", "f3g1", "c6b8", "g1f3", "b8c6", "f3g1" });
+        EXPECT_FALSE(position.drawn);
+        playOn(board, { "c6b8" });
+        EXPECT_FALSE(position.drawn);
+        // The position after g1f3 stood twice before, both times without an en-passant file.
+        playOn(board, { "g1f3" });
+        EXPECT_TRUE(position.drawn);
+    }
+}
+
+// An edit starts a new record but keeps the reversible plies: the replay
+// then stops at the first move of the history.
+TEST(RepetitionReplay, WalksNoFurtherBackThanTheHistory)
+{
+    for (auto& [name, board] : oneCounterBoards()) {
+        SCOPED_TRACE(name);
+        Position& position = *board.position;
+        position.newGame(false);
+        playOn(board, { "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6" });
+        position.setField(0, 2, '.', false);
+        ASSERT_EQ(position.historySize(), 0);
+        ASSERT_EQ(position.reversiblePlies, 6);
+        playOn(board, { "f3g1", "f6g8" });
+        EXPECT_EQ(position.reversiblePlies, 8);
+        EXPECT_FALSE(position.drawn);
+        EXPECT_EQ(position.consistencyProblem(), "");
+    }
+}
 
 // --- The mailboxes' own numbering and checks --------------------------------
 
