@@ -203,12 +203,12 @@ int main(int argc, char** argv)
     }
     std::printf("position   %s, depth %d, best of %d runs\n", fen.c_str(), depth, rounds);
     std::printf("Morvain    %12llu leaves in %7.3f s: %12.0f leaves/s\n", static_cast<unsigned long long>(ours.nodes),
-                ours.seconds, ours.perSecond());
+        ours.seconds, ours.perSecond());
     if (stockfishRan) {
         std::printf("stockfish  %12llu leaves in %7.3f s: %12.0f leaves/s\n",
-                    static_cast<unsigned long long>(theirs.nodes), theirs.seconds, theirs.perSecond());
+            static_cast<unsigned long long>(theirs.nodes), theirs.seconds, theirs.perSecond());
         std::printf("ratio      %.3f of stockfish's speed%s\n", ours.perSecond() / theirs.perSecond(),
-                    theirs.nodes == ours.nodes ? "" : " (leaf counts differ!)");
+            theirs.nodes == ours.nodes ? "" : " (leaf counts differ!)");
     } else {
         std::printf("stockfish  not available at %s\n", stockfishPath);
     }

@@ -74,15 +74,15 @@ template<int Us, bool WithScores> void BitBoardMoveGenerator::generate(MoveList&
     const BitBoardMove shared(
         0, 0, 0, 0, epFile, static_cast<uint8_t>(p.castlingRights), p.halfMoveClock, p.reversiblePlies, p.hashKey, 0);
 
-    auto emit = [&](int from, int to, int captured, int promotion, int16_t score, MoveKind kind, bool pinFree) {
+    // An ordinary move: the shared copy has no promotion and the ordinary kind already.
+    auto emit = [&](int from, int to, int captured, int16_t score, bool pinFree) -> Move& {
         Move& move = list.addCopy(shared);
         move.fromSquare = static_cast<int16_t>(from);
         move.toSquare = static_cast<int16_t>(to);
         move.captured = static_cast<int8_t>(captured);
-        move.promotion = static_cast<int8_t>(promotion);
         move.orderingScore = score;
-        move.kind = kind;
         move.pinFree = pinFree;
+        return move;
     };
     // The exchange score of a move: what it takes and promotes to, less what the opponent wins back.
     auto exchangeScore = [&](int from, int to, int mover, int captured, int promotion) {
@@ -95,30 +95,50 @@ template<int Us, bool WithScores> void BitBoardMoveGenerator::generate(MoveList&
         const int mover = p.squareCodes[from];
         const int score = WithScores ? exchangeScore(from, to, mover, captured, promotion)
                                      : p.captureOrdering[mover & 7][captured & 7] + p.promotionOrdering[promotion & 7];
-        emit(from, to, captured, promotion, static_cast<int8_t>(score), kind,
-            kind != MoveKind::EN_PASSANT && !(pinned & bit(from)));
+        Move& move = emit(
+            from, to, captured, static_cast<int8_t>(score), kind != MoveKind::EN_PASSANT && !(pinned & bit(from)));
+        move.promotion = static_cast<int8_t>(promotion);
+        move.kind = kind;
     };
+    // A man has at most 27 targets, all pawns together at most 8 of one kind;
+    // the list's end is kept here meanwhile.
     auto addTargets = [&](int from, int mover, uint64_t squares) {
         const int* row = p.captureOrdering[mover & 7];
         const bool pinFree = (mover & 7) != P::KING_TYPE && !(pinned & bit(from));
+        Move* out = list.endWithRoom(27);
         while (squares) {
             const int to = __builtin_ctzll(squares);
             squares &= squares - 1;
             const int captured = p.squareCodes[to];
             const int score = WithScores ? exchangeScore(from, to, mover, captured, 0) : row[captured & 7];
-            emit(from, to, captured, 0, static_cast<int16_t>(score), MoveKind::ORDINARY, pinFree);
+            Move& move = *out++;
+            move = shared;
+            move.fromSquare = static_cast<int16_t>(from);
+            move.toSquare = static_cast<int16_t>(to);
+            move.captured = static_cast<int8_t>(captured);
+            move.orderingScore = static_cast<int16_t>(score);
+            move.pinFree = pinFree;
         }
+        list.setEnd(out);
     };
     auto addPawnMoves = [&](uint64_t squares, int delta) {
         const int* row = p.captureOrdering[P::PAWN];
+        Move* out = list.endWithRoom(8);
         while (squares) {
             const int to = __builtin_ctzll(squares);
             squares &= squares - 1;
             const int from = to - delta;
             const int captured = p.squareCodes[to];
             const int score = WithScores ? exchangeScore(from, to, pawnCode, captured, 0) : row[captured & 7];
-            emit(from, to, captured, 0, static_cast<int16_t>(score), MoveKind::ORDINARY, !(pinned & bit(from)));
+            Move& move = *out++;
+            move = shared;
+            move.fromSquare = static_cast<int16_t>(from);
+            move.toSquare = static_cast<int16_t>(to);
+            move.captured = static_cast<int8_t>(captured);
+            move.orderingScore = static_cast<int16_t>(score);
+            move.pinFree = !(pinned & bit(from));
         }
+        list.setEnd(out);
     };
     auto addPromotions = [&](int from, int to) {
         const int captured = p.squareCodes[to];

@@ -84,6 +84,18 @@ constexpr std::array<std::array<int8_t, 64>, 64> buildLineDirections(const Squar
     return directions;
 }
 
+constexpr std::array<std::array<uint64_t, 64>, 2> buildLineMasks(const SquareSets& table)
+{
+    std::array<std::array<uint64_t, 64>, 2> masks {};
+    for (int square = 0; square < 64; ++square) {
+        for (int d : BitBoardPosition::rookDirections)
+            masks[0][square] |= table[d][square];
+        for (int d : BitBoardPosition::bishopDirections)
+            masks[1][square] |= table[d][square];
+    }
+    return masks;
+}
+
 constexpr std::array<uint8_t, 64> buildCastlingMask()
 {
     std::array<uint8_t, 64> mask {};
@@ -120,6 +132,7 @@ constinit const std::array<std::array<uint64_t, 64>, 2> BitBoardPosition::pawnAt
 constinit const std::array<std::array<int8_t, 64>, 64> BitBoardPosition::lineDirection
     = buildLineDirections(buildAttackTable());
 constinit const std::array<uint8_t, 64> BitBoardPosition::castlingMask = buildCastlingMask();
+constinit const std::array<std::array<uint64_t, 64>, 2> BitBoardPosition::lineMask = buildLineMasks(buildAttackTable());
 
 BitBoardPosition::BitBoardPosition(
     const PieceSquareTables& pieceSquareTables, const ConfigFile& config, int workerCount, bool isFirstWorker)
@@ -162,23 +175,25 @@ int BitBoardPosition::nearestOnRay(
 
 void BitBoardPosition::makeMove(const Move& move)
 {
-    assert(move.layout == SquareLayout::EIGHT_BY_EIGHT);
+    // Only a move of this structure fits this board; another's squares lie outside it.
+    if (move.layout != SquareLayout::EIGHT_BY_EIGHT || move.fromSquare < 0 || move.fromSquare > 63 || move.toSquare < 0
+        || move.toSquare > 63) [[unlikely]]
+        throw std::invalid_argument("not a move of the bit-board structure: " + move.toString());
     assert(move.hashBefore == hashKey && move.epFileBefore == epFile);
     if (sideToMove == 0)
         makeMoveFor<0>(move);
     else
         makeMoveFor<1>(move);
-    assert(consistencyProblem().empty());
 }
 
 void BitBoardPosition::unmakeMove()
 {
-    assert(!history.empty());
+    if (history.empty()) [[unlikely]]
+        throw std::logic_error("no move to take back");
     if (sideToMove == 1)
         unmakeMoveFor<0>();
     else
         unmakeMoveFor<1>();
-    assert(consistencyProblem().empty());
 }
 
 // Promotions, double steps, en passant and castling. The key has lost the

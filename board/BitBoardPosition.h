@@ -81,7 +81,7 @@ public:
         if (!fullTest && move.pinFree)
             return false;
         const int king = kingSquares[Mover];
-        if (king < 0)
+        if (king < 0) [[unlikely]]
             return false;
         // The short look along the vacated line is exact when the king was not
         // in check, did not move, and no second man left a line: en passant does.
@@ -170,6 +170,8 @@ public:
     static const std::array<std::array<uint64_t, 64>, 2> pawnAttackTable;
     // [from][to]: the line direction from one square to the other, -1 when on none.
     static const std::array<std::array<int8_t, 64>, 64> lineDirection;
+    // [0][square]: the squares on the rank and file through a square, [1]: on its diagonals.
+    static const std::array<std::array<uint64_t, 64>, 2> lineMask;
     // The rights left after a move from or to each square.
     static const std::array<uint8_t, 64> castlingMask;
 
@@ -192,8 +194,10 @@ public:
         const uint64_t enemy = bitboards[side == 0 ? BLACK_MEN : WHITE_MEN];
         const uint64_t queens = bitboards[enemyBase + QUEEN];
         // Looking through the own men finds the enemy sliders that could pin one.
-        uint64_t snipers = (rookAttacks(king, enemy) & (bitboards[enemyBase + ROOK] | queens))
-            | (bishopAttacks(king, enemy) & (bitboards[enemyBase + BISHOP] | queens));
+        const uint64_t straight = (bitboards[enemyBase + ROOK] | queens) & lineMask[0][king];
+        const uint64_t diagonal = (bitboards[enemyBase + BISHOP] | queens) & lineMask[1][king];
+        uint64_t snipers = (straight ? rookAttacks(king, enemy) & straight : 0)
+            | (diagonal ? bishopAttacks(king, enemy) & diagonal : 0);
         uint64_t pinned = 0;
         while (snipers) {
             const uint64_t between = betweenSquares(king, __builtin_ctzll(snipers)) & bitboards[0];
@@ -217,10 +221,11 @@ public:
             || (pawnAttackTable[1 - Attacker][square] & bitboards[base + PAWN])
             || (attackTable[KING][square] & bitboards[base + KING_TYPE]))
             return true;
-        uint64_t straight = bitboards[base + ROOK] | bitboards[base + QUEEN];
+        // Rays are looked along only when a slider stands on one of the square's lines.
+        const uint64_t straight = (bitboards[base + ROOK] | bitboards[base + QUEEN]) & lineMask[0][square];
         if (straight && (rookAttacks(square, occupied) & straight))
             return true;
-        uint64_t diagonal = bitboards[base + BISHOP] | bitboards[base + QUEEN];
+        const uint64_t diagonal = (bitboards[base + BISHOP] | bitboards[base + QUEEN]) & lineMask[1][square];
         return diagonal && (bishopAttacks(square, occupied) & diagonal);
     }
 
@@ -236,14 +241,6 @@ private:
     template<int Us> void playSpecialMove(Move& record);
     template<int Us> void takeBackSpecialMove(const Move& move);
     void replayRepetition();
-    // Sets the draw of a move being made, keeping the state before in its history entry.
-    void markDrawn(int reason)
-    {
-        if (!drawn)
-            history.back().drawStateBefore = static_cast<uint8_t>(drawReason);
-        drawReason = reason;
-        drawn = true;
-    }
     // Whether the nearest man from the king in the direction (-1: none) is an
     // attacker's slider that moves along it.
     bool lineAttacked(int king, int direction, int attacker) const
@@ -295,14 +292,14 @@ template<int Us> inline void BitBoardPosition::makeMoveFor(const Move& move)
     Move& record = history.emplace_back(move);
     // The draw state before is kept only when unmaking will look at it: when
     // the position is drawn afterwards (markDrawn keeps it otherwise).
-    if (drawn)
+    if (drawn) [[unlikely]]
         record.drawStateBefore = drawState();
     // The generator took the captured man from this board; en passant sets its own.
     assert(move.captured == target || move.kind == MoveKind::EN_PASSANT);
 
     // The side switch is folded into the key at once.
     uint64_t key = hashKey ^ bothSideKeys;
-    if (epFile >= 0) {
+    if (epFile >= 0) [[unlikely]] {
         key ^= enPassantKeys[epFile];
         epFile = -1;
     }
@@ -320,9 +317,10 @@ template<int Us> inline void BitBoardPosition::makeMoveFor(const Move& move)
     }
 
     assert(move.kind == kindOf(move));
-    if (move.kind != MoveKind::ORDINARY) {
+    if (move.kind != MoveKind::ORDINARY) [[unlikely]] {
         hashKey = key;
         playSpecialMove<Us>(record);
+        assert(consistencyProblem().empty());
         return;
     }
 
@@ -338,7 +336,7 @@ template<int Us> inline void BitBoardPosition::makeMoveFor(const Move& move)
         bitboards[0] ^= fromTo;
         if (type == PAWN) {
             halfMoveClock = reversiblePlies = 0;
-        } else if (halfMoveClock++ >= 99) {
+        } else if (halfMoveClock++ >= 99) [[unlikely]] {
             markDrawn(2);
         } else {
             ++reversiblePlies;
@@ -366,8 +364,10 @@ template<int Us> inline void BitBoardPosition::makeMoveFor(const Move& move)
     sideToMove = them;
     opponentSide = Us;
     countRepetition(key);
-    if (target == 0 && !drawn && reversiblePlies >= 8 && repetitionCount(key) >= 3)
+    if (target == 0 && reversiblePlies >= 8 && !drawn && repetitionCount(key) >= 3) [[unlikely]]
         replayRepetition();
+    // Debug builds check every redundant record after every make and unmake.
+    assert(consistencyProblem().empty());
 }
 
 template<int Us> inline void BitBoardPosition::unmakeMoveFor()
@@ -386,13 +386,14 @@ template<int Us> inline void BitBoardPosition::unmakeMoveFor()
     halfMoveClock = move.halfMoveClockBefore;
     reversiblePlies = move.reversiblePliesBefore;
     // Neither draw field changed unless the position is drawn now.
-    if (drawn)
+    if (drawn) [[unlikely]]
         restoreDrawState(move.drawStateBefore);
 
     // A double step goes back as any pawn step does.
-    if (move.kind > MoveKind::DOUBLE_STEP) {
+    if (move.kind > MoveKind::DOUBLE_STEP) [[unlikely]] {
         takeBackSpecialMove<Us>(move);
         history.pop_back();
+        assert(consistencyProblem().empty());
         return;
     }
     history.pop_back();
@@ -409,6 +410,7 @@ template<int Us> inline void BitBoardPosition::unmakeMoveFor()
     squareCodes[to] = static_cast<uint8_t>(captured);
     if (captured == 0) {
         bitboards[0] ^= fromTo;
+        assert(consistencyProblem().empty());
         return;
     }
     bitboards[captured] ^= squareBit[to];
@@ -424,4 +426,5 @@ template<int Us> inline void BitBoardPosition::unmakeMoveFor()
         --pawnsPerFile[Us][to & 7];
         ++pawnsPerFile[Us][from & 7];
     }
+    assert(consistencyProblem().empty());
 }

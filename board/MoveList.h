@@ -32,15 +32,15 @@ public:
         return slot;
     }
 
-    // Room for up to n more moves at the end, for a generator that writes
-    // them there and then counts them in with grow.
-    Move* room(int n)
+    // The end of the list with room for n more moves, for a generator that
+    // writes them there and then ends the list with setEnd.
+    Move* endWithRoom(int n)
     {
         if (count + n > CAPACITY)
             throw std::length_error("move list full");
         return moves.data() + count;
     }
-    void grow(int n) { count += n; }
+    void setEnd(const Move* last) { count = static_cast<int>(last - moves.data()); }
 
     Move& operator[](int i) { return moves[i]; }
     const Move& operator[](int i) const { return moves[i]; }

@@ -110,14 +110,14 @@ public:
     void countRepetition(uint64_t key) // adds one
     {
         counted[countedSize] = static_cast<uint32_t>(key) & repetitionMask;
-        if (++countedSize == countedLimit)
+        if (++countedSize == countedLimit) [[unlikely]]
             commitOrGrow();
     }
     void uncountRepetition(uint64_t key) // takes back the latest count, which must be of this key
     {
         assert(countedSize > 0 && counted[countedSize - 1] == (static_cast<uint32_t>(key) & repetitionMask));
         (void)key;
-        if (--countedSize < committedCount)
+        if (--countedSize < committedCount) [[unlikely]]
             uncommit();
     }
     int repetitionCount(uint64_t key) const; // how often the key's counter was counted
@@ -168,7 +168,6 @@ protected:
     // repetition counters hold the current key only).
     void beginEdit() { ++editDepth; }
     void endEdit();
-    bool insideEdit() const { return editDepth > 0; }
 
     // Empty when an en-passant file (0..7, or -1) fits the board and the side
     // to move: an enemy pawn that may just have made its double step, the
@@ -182,12 +181,22 @@ protected:
         hashKey ^= castlingKeys[castlingRights] ^ castlingKeys[bits];
         castlingRights = bits;
     }
-    // The draw state as kept in a history entry.
+    // The draw state as kept in a history entry. A structure's makeMove keeps
+    // it in the new entry when the position is drawn already and sets a draw
+    // through markDrawn; its unmakeMove restores it when the position is drawn.
     uint8_t drawState() const { return static_cast<uint8_t>(drawReason | (drawn ? 4 : 0)); }
     void restoreDrawState(uint8_t state)
     {
         drawReason = state & 3;
         drawn = (state & 4) != 0;
+    }
+    // Sets the draw of the move being made, keeping the state before in its history entry.
+    void markDrawn(int reason)
+    {
+        if (!drawn)
+            history.back().drawStateBefore = static_cast<uint8_t>(drawReason);
+        drawReason = reason;
+        drawn = true;
     }
 
 private:

@@ -251,6 +251,15 @@ TEST_F(BitBoard, MakeThenUnmakeRestoresEverything)
     }
 }
 
+TEST_F(BitBoard, RefusesAMoveOfAnotherStructureAndATakeBackOfNothing)
+{
+    const Snapshot before = Snapshot::of(position);
+    ExtendedBoardMove extended(56, 88, 0, 0, -1, 15, 0, 0, position.hashKey, 0);
+    EXPECT_THROW(position.makeMove(extended), std::invalid_argument);
+    EXPECT_THROW(position.unmakeMove(), std::logic_error);
+    EXPECT_EQ(Snapshot::of(position), before);
+}
+
 TEST_F(BitBoard, AttackedSquaresOfTheStartPosition)
 {
     for (int file = 0; file < 8; ++file) {

@@ -22,6 +22,20 @@ namespace boardtest {
 
 namespace {
 
+// Every board test process works in a directory of its own, so that the log
+// lines of its set-ups leave nothing behind.
+class ScratchEnvironment final : public testing::Environment {
+public:
+    void SetUp() override { directory = std::make_unique<ScratchDirectory>(); }
+    void TearDown() override { directory.reset(); }
+
+private:
+    std::unique_ptr<ScratchDirectory> directory;
+};
+
+[[maybe_unused]] testing::Environment* const scratchEnvironment
+    = testing::AddGlobalTestEnvironment(new ScratchEnvironment);
+
 Board makeBitBoard(const ConfigFile& config)
 {
     Board board;
