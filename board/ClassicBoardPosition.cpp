@@ -167,16 +167,17 @@ void ClassicBoardPosition::restoreCaptured(int code, int square)
 
 void ClassicBoardPosition::makeMove(const Move& move)
 {
-    assert(move.layout == SquareLayout::EIGHT_BY_EIGHT);
+    // Only a move of this structure fits this board; another's squares or
+    // codes would reach outside it.
+    if (move.layout != SquareLayout::EIGHT_BY_EIGHT || move.fromSquare < 0 || move.fromSquare > 63 || move.toSquare < 0
+        || move.toSquare > 63 || !fits(move)) [[unlikely]]
+        throw std::invalid_argument("not a move of the ClassicBoard structure for this position: " + move.toString());
     assert(move.hashBefore == hashKey && move.epFileBefore == epFile);
     const int us = sideToMove, them = opponentSide;
     const int from = move.fromSquare, to = move.toSquare;
     const int mover = squareCodes[from];
     const int target = squareCodes[to];
     const int type = mover & 15;
-    assert(mover != 0 && sideOf(mover) == us);
-    assert(move.kind == kindOf(move));
-    assert(move.captured == target || move.kind == MoveKind::EN_PASSANT);
 
     Move& record = history.emplace_back(move);
     // The draw state before is kept when unmaking will look at it: when the
@@ -336,7 +337,8 @@ void ClassicBoardPosition::replayRepetition()
 
 void ClassicBoardPosition::unmakeMove()
 {
-    assert(!history.empty());
+    if (history.empty()) [[unlikely]]
+        throw std::logic_error("no move to take back");
     const Move& move = history.back();
     const int us = opponentSide, them = sideToMove;
     const int from = move.fromSquare, to = move.toSquare;
@@ -413,19 +415,37 @@ void ClassicBoardPosition::unmakeMove()
     assert(consistencyProblem().empty());
 }
 
-MoveKind ClassicBoardPosition::kindOf(const Move& move) const
+bool ClassicBoardPosition::fits(const Move& move) const
 {
     const int from = move.fromSquare, to = move.toSquare;
-    const int type = squareCodes[from] & 15;
-    if (move.promotion != 0)
-        return MoveKind::PROMOTION;
-    if (type == PAWN && (to - from == 16 || from - to == 16))
-        return MoveKind::DOUBLE_STEP;
-    if (type == PAWN && squareCodes[to] == 0 && ((from ^ to) & 7) != 0)
-        return MoveKind::EN_PASSANT;
-    if (type == KING && (to - from == 2 || from - to == 2))
-        return MoveKind::CASTLING;
-    return MoveKind::ORDINARY;
+    const int mover = squareCodes[from], target = squareCodes[to];
+    const int type = mover & 15;
+    if (mover == 0 || sideOf(mover) != sideToMove || (target != 0 && sideOf(target) == sideToMove))
+        return false;
+    const int distance = to > from ? to - from : from - to;
+    switch (move.kind) {
+    case MoveKind::PROMOTION: {
+        const int promoted = move.promotion;
+        return type == PAWN && (to >> 3) == (sideToMove == 0 ? 7 : 0) && move.captured == target
+            && (promoted & 0x30) == colourOf(sideToMove) && (promoted & 15) >= KNIGHT && (promoted & 15) <= QUEEN
+            && (promoted & ~0x3F) == 0;
+    }
+    case MoveKind::DOUBLE_STEP:
+        return type == PAWN && distance == 16 && target == 0 && move.promotion == 0;
+    case MoveKind::EN_PASSANT:
+        return type == PAWN && target == 0 && ((from ^ to) & 7) != 0 && move.promotion == 0
+            && squareCodes[(to & 7) | (from & 56)] == (colourOf(opponentSide) | PAWN);
+    case MoveKind::CASTLING: {
+        const int home = sideToMove == 0 ? 4 : 60;
+        return type == KING && from == home && distance == 2 && target == 0 && move.promotion == 0
+            && squareCodes[to > from ? from + 3 : from - 4] == (colourOf(sideToMove) | ROOK);
+    }
+    case MoveKind::ORDINARY:
+        // What the generator would have marked otherwise.
+        return move.promotion == 0 && move.captured == target && !(type == KING && distance == 2)
+            && !(type == PAWN && (distance == 16 || (target == 0 && ((from ^ to) & 7) != 0)));
+    }
+    return false;
 }
 
 // --- Attack, check and legality tests --------------------------------------

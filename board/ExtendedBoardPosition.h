@@ -91,16 +91,11 @@ private:
     void removeCaptured(int code, int square, uint64_t& key);
     void restoreCaptured(int code, int square);
     void replayRepetition();
-    void markDrawn(int reason)
-    {
-        if (!drawn)
-            history.back().drawStateBefore = static_cast<uint8_t>(drawReason);
-        drawReason = reason;
-        drawn = true;
-    }
     bool lineAttacked(int king, int line, int attacker) const;
     bool leaperOrPawnAttacks(int square, int attacker) const;
-    MoveKind kindOf(const Move& move) const;
+    // Whether the move's men, codes and kind are this board's: a move of
+    // another structure or position could reach outside the arrays.
+    bool fits(const Move& move) const;
 
     // The tables' values by side, type and square; kings 0.
     int pieceSquare[2][8][SQUARES] = {};

@@ -233,6 +233,22 @@ TEST_P(PositionRules, PawnsOnTheOuterRanksAreRefusedForPlay)
     EXPECT_EQ(position.consistencyProblem(), "");
 }
 
+TEST_P(PositionRules, RefusesAMoveOfAnotherLayoutAndATakeBackOfNothing)
+{
+    position.newGame(false);
+    const std::string fen = position.toFen();
+    const uint64_t key = position.hashKey;
+    const ExtendedBoardMove extended(56, 88, 0, 0, -1, 15, 0, 0, key, 0);
+    const ClassicBoardMove classic(12, 28, 0, 0, -1, 15, 0, 0, key, 0);
+    const Move& foreign = position.layout() == SquareLayout::EIGHT_BY_EIGHT ? static_cast<const Move&>(extended)
+                                                                            : static_cast<const Move&>(classic);
+    EXPECT_THROW(position.makeMove(foreign), std::invalid_argument);
+    EXPECT_THROW(position.unmakeMove(), std::logic_error);
+    EXPECT_EQ(position.toFen(), fen);
+    EXPECT_EQ(position.hashKey, key);
+    EXPECT_EQ(position.consistencyProblem(), "");
+}
+
 // The clocks outgrow a byte in a game played on past an unclaimed draw.
 TEST_P(PositionRules, TakesBackClocksOfAnySize)
 {
@@ -380,6 +396,33 @@ TEST_P(MailboxPosition, PrintsAnInconsistentBoardWithoutComplaint)
     EXPECT_EQ(lines[4], "4 . . . Q . . . . ");
     EXPECT_EQ(lines[9], "pW e0 cf0 w0 b0");
     codes[d4] = 0;
+    EXPECT_EQ(position.consistencyProblem(), "");
+}
+
+// A move whose men or kind are not the board's would reach outside the
+// tables (a bit-board code, a castling away from home): refused untouched.
+TEST_P(MailboxPosition, RefusesAMoveThatDoesNotFitTheBoard)
+{
+    position.setBoardFromFen("4k3/8/8/3p4/4P3/8/8/R3K2R w KQ - 0 1");
+    const std::string fen = position.toFen();
+    std::optional<Move> capture = generator.findMove("e4d5");
+    std::optional<Move> castling = generator.findMove("e1g1");
+    ASSERT_TRUE(capture && castling);
+    std::vector<Move> misfits;
+    misfits.push_back(*capture);
+    misfits.back().captured = 9; // the bit board's Black pawn
+    misfits.push_back(*capture);
+    misfits.back().kind = MoveKind::PROMOTION;
+    misfits.back().promotion = 0x25;
+    misfits.push_back(*castling);
+    misfits.back().fromSquare = static_cast<int16_t>(position.squareOf(5, 0)); // f1: no king there
+    misfits.push_back(*castling);
+    misfits.back().kind = MoveKind::ORDINARY;
+    for (const Move& misfit : misfits) {
+        EXPECT_THROW(position.makeMove(misfit), std::invalid_argument) << misfit.toString();
+        EXPECT_EQ(position.toFen(), fen);
+        EXPECT_EQ(position.historySize(), 0);
+    }
     EXPECT_EQ(position.consistencyProblem(), "");
 }
 
