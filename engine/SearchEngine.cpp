@@ -1,5 +1,8 @@
 #include "SearchEngine.h"
 
+#include "BitBoardEvaluator.h"
+#include "BitBoardMoveGenerator.h"
+#include "BitBoardPosition.h"
 #include "ConfigFile.h"
 #include "Evaluator.h"
 #include "Main.h"
@@ -115,7 +118,8 @@ void echo(const std::string& text)
 // classes of a structure every make, unmake, generation and evaluation is a
 // direct call; with the abstract bases it is the generic search.
 template<class P, class G, class E>
-struct SearchEngine::Core {
+struct SearchCore {
+    using ThreadState = SearchEngine::ThreadState;
     static constexpr bool generic = std::is_same_v<P, Position>;
 
     SearchEngine& engine;
@@ -124,7 +128,7 @@ struct SearchEngine::Core {
     G& generator;
     E& evaluator;
 
-    Core(SearchEngine& searchEngine, int thread)
+    SearchCore(SearchEngine& searchEngine, int thread)
         : engine(searchEngine)
         , state(*searchEngine.threads[static_cast<size_t>(thread)])
         , position(static_cast<P&>(*searchEngine.positions[static_cast<size_t>(thread)]))
@@ -422,16 +426,8 @@ struct SearchEngine::Core {
     }
 };
 
-// The concrete classes of the bit-board structure, when they are known.
-#if __has_include("BitBoardPosition.h") && __has_include("BitBoardMoveGenerator.h") \
-    && __has_include("BitBoardEvaluator.h")
-#include "BitBoardEvaluator.h"
-#include "BitBoardMoveGenerator.h"
-#include "BitBoardPosition.h"
-#define MORVAIN_BITBOARD_SEARCH 1
-#define BITBOARD_CORE Core<BitBoardPosition, BitBoardMoveGenerator, BitBoardEvaluator>
-#endif
-#define GENERIC_CORE Core<Position, MoveGenerator, Evaluator>
+using BitBoardCore = SearchCore<BitBoardPosition, BitBoardMoveGenerator, BitBoardEvaluator>;
+using GenericCore = SearchCore<Position, MoveGenerator, Evaluator>;
 
 SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<MoveGenerator*> workerGenerators,
                            std::vector<Evaluator*> workerEvaluators, const ConfigFile& config)
@@ -456,14 +452,12 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
         threads.push_back(std::make_unique<ThreadState>(randomSource()));
     threadCountValue.store(n, std::memory_order_relaxed);
 
-#ifdef MORVAIN_BITBOARD_SEARCH
     bitBoardStructure = n > 0;
     for (int i = 0; i < n; ++i) {
         bitBoardStructure = bitBoardStructure && dynamic_cast<BitBoardPosition*>(positions[static_cast<size_t>(i)])
             && dynamic_cast<BitBoardMoveGenerator*>(moveGenerators[static_cast<size_t>(i)])
             && dynamic_cast<BitBoardEvaluator*>(evaluators[static_cast<size_t>(i)]);
     }
-#endif
 
     // Step 6. Ordering bonuses
     betaCutBonus = config.getInt("MoveOrdering.KillerMove(Beta-Cut)");
@@ -560,20 +554,16 @@ int SearchEngine::setThreadCount(int n)
 int SearchEngine::search(int thread, int ply, int depth, int alpha, int beta, bool inCheck, bool scout,
                          bool afterNull, bool reduced)
 {
-#ifdef MORVAIN_BITBOARD_SEARCH
     if (bitBoardStructure)
-        return BITBOARD_CORE(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
-#endif
-    return GENERIC_CORE(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
+        return BitBoardCore(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
+    return GenericCore(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
 }
 
 int SearchEngine::quiescence(int thread, int ply, int alpha, int beta, bool inCheck)
 {
-#ifdef MORVAIN_BITBOARD_SEARCH
     if (bitBoardStructure)
-        return BITBOARD_CORE(*this, thread).quiescence(ply, alpha, beta, inCheck);
-#endif
-    return GENERIC_CORE(*this, thread).quiescence(ply, alpha, beta, inCheck);
+        return BitBoardCore(*this, thread).quiescence(ply, alpha, beta, inCheck);
+    return GenericCore(*this, thread).quiescence(ply, alpha, beta, inCheck);
 }
 
 void SearchEngine::sortMoves(MoveList& list, bool partial)

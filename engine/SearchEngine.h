@@ -144,7 +144,7 @@ public:
 
 private:
     struct ThreadState;
-    template<class P, class G, class E> struct Core;
+    template<class P, class G, class E> friend struct SearchCore;
 
     int64_t now() const;
     int64_t elapsed() const;

@@ -196,6 +196,18 @@ TEST_F(EngineSession, GoWithoutALegalMoveAnnouncesTheResult)
     EXPECT_FALSE(hasLine(r.out, "resign"));
 }
 
+// Every king move reaches the fifty-move draw: each iteration is trivial,
+// and deepening must still end.
+TEST_F(EngineSession, DeepeningEndsAtOneHundredPlies)
+{
+    RunResult r = run("xboard", "setboard 8/8/8/4k3/8/8/8/4K3 w - - 99 80\nlevelmode depth\ndepth 1000\ngo\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(matching(r.out, prefixed("100      0  ")).size(), 1u) << r.out;
+    EXPECT_TRUE(matching(r.out, prefixed("101  ")).empty());
+    EXPECT_EQ(matching(r.out, isMoveLine).size(), 1u);
+    EXPECT_TRUE(hasLine(r.out, "1/2-1/2 {Draw by 50 move rule}"));
+}
+
 TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)
 {
     // Mode 2 shows no clock; "level" adds the clock to the depth limit; "depth"

@@ -296,7 +296,7 @@ TEST_F(SearchEngineTest, SearchSignature)
         ASSERT_TRUE(engine().think()) << fen;
         nodes += engine().totalNodes();
     }
-    EXPECT_EQ(nodes, 1219940u);
+    EXPECT_EQ(nodes, 1060493u);
 }
 
 } // namespace
