@@ -3,7 +3,13 @@
 #include "BitBoardEvaluator.h"
 #include "BitBoardMoveGenerator.h"
 #include "BitBoardPosition.h"
+#include "ClassicBoardEvaluator.h"
+#include "ClassicBoardMoveGenerator.h"
+#include "ClassicBoardPosition.h"
 #include "ConfigFile.h"
+#include "ExtendedBoardEvaluator.h"
+#include "ExtendedBoardMoveGenerator.h"
+#include "ExtendedBoardPosition.h"
 #include "GameFile.h"
 #include "Main.h"
 #include "MoveGenerator.h"
@@ -46,6 +52,23 @@ public:
 private:
     InterfaceMode saved;
 };
+
+using BuildSet = void (*)(const ConfigFile&, int, bool, std::unique_ptr<Evaluator>&, std::unique_ptr<Position>&,
+    std::unique_ptr<MoveGenerator>&);
+
+// One worker set of a structure: the evaluator, a position on its tables and
+// the position's generator.
+template<class E, class P, class G>
+void buildStructure(const ConfigFile& config, int workers, bool isFirstWorker, std::unique_ptr<Evaluator>& evaluator,
+    std::unique_ptr<Position>& position, std::unique_ptr<MoveGenerator>& generator)
+{
+    auto structureEvaluator = std::make_unique<E>(config);
+    auto structurePosition = std::make_unique<P>(structureEvaluator->positionTables(), config, workers, isFirstWorker);
+    structureEvaluator->setPosition(*structurePosition);
+    generator = std::make_unique<G>(*structurePosition);
+    evaluator = std::move(structureEvaluator);
+    position = std::move(structurePosition);
+}
 
 } // namespace
 
@@ -116,22 +139,21 @@ void Game::buildWorkerSet(const ConfigFile& config, const std::string& structure
     std::unique_ptr<Evaluator>& evaluator, std::unique_ptr<Position>& position,
     std::unique_ptr<MoveGenerator>& generator)
 {
-    // The two mailbox structures are not built yet and are refused like any
-    // unknown value.
-    if (structure != "BitBoard") {
+    BuildSet build = nullptr;
+    if (structure == "BitBoard")
+        build = buildStructure<BitBoardEvaluator, BitBoardPosition, BitBoardMoveGenerator>;
+    else if (structure == "ClassicBoard")
+        build = buildStructure<ClassicBoardEvaluator, ClassicBoardPosition, ClassicBoardMoveGenerator>;
+    else if (structure == "ExtendedBoard")
+        build = buildStructure<ExtendedBoardEvaluator, ExtendedBoardPosition, ExtendedBoardMoveGenerator>;
+    if (!build) {
         Main::log("Error in config file. BoardStructure not set properly.", true, true);
         Main::log("", true, false);
         Main::exitProcess(-1);
     }
     Main::showMessage("Structure " + structure, false);
     Main::showMessage("", false);
-    auto bitBoardEvaluator = std::make_unique<BitBoardEvaluator>(config);
-    auto bitBoardPosition
-        = std::make_unique<BitBoardPosition>(bitBoardEvaluator->positionTables(), config, workers, isFirstWorker);
-    bitBoardEvaluator->setPosition(*bitBoardPosition);
-    generator = std::make_unique<BitBoardMoveGenerator>(*bitBoardPosition);
-    evaluator = std::move(bitBoardEvaluator);
-    position = std::move(bitBoardPosition);
+    build(config, workers, isFirstWorker, evaluator, position, generator);
 }
 
 Position& Game::getPosition(int)

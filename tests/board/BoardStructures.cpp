@@ -2,6 +2,10 @@
 
 #include "BitBoardMoveGenerator.h"
 #include "BitBoardPosition.h"
+#include "ClassicBoardMoveGenerator.h"
+#include "ClassicBoardPosition.h"
+#include "ExtendedBoardMoveGenerator.h"
+#include "ExtendedBoardPosition.h"
 #include "MorvainProcess.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +46,34 @@ Board makeBitBoard(const ConfigFile& config)
     return board;
 }
 
+Board makeClassicBoard(const ConfigFile& config)
+{
+    Board board;
+    board.tables = distinctTables(8, 8);
+    auto position = std::make_unique<ClassicBoardPosition>(*board.tables, config, 1, false);
+    board.generator = std::make_unique<ClassicBoardMoveGenerator>(*position);
+    board.position = std::move(position);
+    return board;
+}
+
+Board makeExtendedBoard(const ConfigFile& config)
+{
+    Board board;
+    board.tables = distinctTables(12, 16);
+    auto position = std::make_unique<ExtendedBoardPosition>(*board.tables, config, 1, false);
+    board.generator = std::make_unique<ExtendedBoardMoveGenerator>(*position);
+    board.position = std::move(position);
+    return board;
+}
+
 } // namespace
 
 const std::vector<BoardStructure>& boardStructures()
 {
     static const std::vector<BoardStructure> structures = {
         { "BitBoard", makeBitBoard },
+        { "ClassicBoard", makeClassicBoard },
+        { "ExtendedBoard", makeExtendedBoard },
     };
     return structures;
 }

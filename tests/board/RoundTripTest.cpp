@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace boardtest;
@@ -36,6 +37,9 @@ TEST_P(RoundTrip, RandomGamesUnmadeToTheStart)
                 generator.generateMoves(list, false, false, ply % 2 == 0);
                 if (list.empty())
                     break;
+                // The same games on every structure, whatever its list order.
+                std::sort(list.begin(), list.end(),
+                    [](const Move& a, const Move& b) { return a.toString() < b.toString(); });
                 const Move move = list[static_cast<int>(random() % list.size())];
                 position.makeMove(move);
                 ASSERT_EQ(position.consistencyProblem(), "") << start << " ply " << ply << " " << move.toString();

@@ -1,0 +1,691 @@
+#include "ExtendedBoardPosition.h"
+
+#include "Main.h"
+#include "PieceSquareTables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+using P = ExtendedBoardPosition;
+using SquareBytes = std::array<uint8_t, P::SQUARES>;
+
+constexpr bool isBoardSquare(int square)
+{
+    const int row = square >> 4, column = square & 15;
+    return row >= 2 && row <= 9 && column >= 4 && column <= 11;
+}
+
+constexpr SquareBytes buildGuards(bool guard)
+{
+    SquareBytes squares {};
+    for (int square = 0; square < P::SQUARES; ++square)
+        squares[square] = isBoardSquare(square) != guard ? 1 : 0;
+    return squares;
+}
+
+constexpr std::array<int8_t, 239> buildLines()
+{
+    std::array<int8_t, 239> lines {};
+    for (int8_t& line : lines)
+        line = -1;
+    for (int dr = -7; dr <= 7; ++dr)
+        for (int dc = -7; dc <= 7; ++dc) {
+            int line = -1;
+            if (dr == 0 && dc == 0)
+                line = -1;
+            else if (dc == dr || dc == -dr)
+                line = (dc < 0 ? 0 : 2) + (dr < 0 ? 0 : 1);
+            else if (dc == 0)
+                line = dr < 0 ? 4 : 5;
+            else if (dr == 0)
+                line = dc < 0 ? 6 : 7;
+            lines[16 * dr + dc + 119] = static_cast<int8_t>(line);
+        }
+    return lines;
+}
+
+constexpr SquareBytes buildCastlingMask()
+{
+    SquareBytes mask {};
+    for (uint8_t& m : mask)
+        m = 15;
+    mask[36] = 15 & ~2;
+    mask[40] = 15 & ~3;
+    mask[43] = 15 & ~1;
+    mask[148] = 15 & ~8;
+    mask[152] = 15 & ~12;
+    mask[155] = 15 & ~4;
+    return mask;
+}
+
+constexpr const char* letters = "PNBRQKpnbrqk";
+
+int codeOfLetter(char letter)
+{
+    for (int i = 0; i < 12; ++i)
+        if (letters[i] == letter)
+            return (i < 6 ? P::WHITE : P::BLACK) | (i % 6 + 1);
+    return 0;
+}
+
+char letterOfCode(int code)
+{
+    const int type = code & 15;
+    if (type < 1 || type > 6)
+        return '.';
+    if ((code & 0x30) == P::WHITE)
+        return letters[type - 1];
+    if ((code & 0x30) == P::BLACK)
+        return letters[type + 5];
+    return '.';
+}
+
+bool validCode(int code)
+{
+    return code == 0
+        || (((code & 0x30) == P::WHITE || (code & 0x30) == P::BLACK) && (code & ~0x3F) == 0 && (code & 15) >= 1
+            && (code & 15) <= 6);
+}
+
+} // namespace
+
+constinit const SquareBytes ExtendedBoardPosition::guardSquares = buildGuards(true);
+constinit const SquareBytes ExtendedBoardPosition::boardSquares = buildGuards(false);
+constinit const std::array<int8_t, 239> ExtendedBoardPosition::lineByDifference = buildLines();
+constinit const SquareBytes ExtendedBoardPosition::castlingMask = buildCastlingMask();
+
+ExtendedBoardPosition::ExtendedBoardPosition(
+    const PieceSquareTables& pieceSquareTables, const ConfigFile& config, int workerCount, bool isFirstWorker)
+    : Position(config, workerCount)
+    , tables(pieceSquareTables)
+{
+    if (tables.rows != 12 || tables.cols != 16)
+        throw std::invalid_argument("ExtendedBoard piece-square tables are 12 x 16, not " + std::to_string(tables.rows)
+            + " x " + std::to_string(tables.cols));
+    // Keys for all 192 squares and 16 en-passant columns: this structure's
+    // keys differ from the 8 x 8 structures'.
+    drawZobristKeys(SQUARES, 16);
+    for (int side = 0; side < 2; ++side)
+        for (int type = PAWN; type < KING; ++type)
+            for (int square = 0; square < SQUARES; ++square)
+                pieceSquare[side][type][square] = tables.at(side, type, square);
+    newGame(isFirstWorker);
+}
+
+int ExtendedBoardPosition::pieceCount(int side) const
+{
+    const int colour = colourOf(side);
+    int count = 0;
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file)
+            count += (squareCodes[squareAt(file, rank)] & 0x30) == colour;
+    return count;
+}
+
+// --- Make and unmake -------------------------------------------------------
+
+void ExtendedBoardPosition::removeCaptured(int code, int square, uint64_t& key)
+{
+    const int side = sideOf(code), type = code & 15;
+    key ^= squareKey(code, square);
+    material[side] -= materialValue[type];
+    pieceSquareSum[side] -= pieceSquare[side][type][square];
+    if (type == PAWN) {
+        --pawnCount[side];
+        --pawnsPerFile[side][square & 15];
+    }
+}
+
+void ExtendedBoardPosition::restoreCaptured(int code, int square)
+{
+    const int side = sideOf(code), type = code & 15;
+    material[side] += materialValue[type];
+    pieceSquareSum[side] += pieceSquare[side][type][square];
+    if (type == PAWN) {
+        ++pawnCount[side];
+        ++pawnsPerFile[side][square & 15];
+    }
+    squareCodes[square] = static_cast<uint8_t>(code);
+}
+
+void ExtendedBoardPosition::makeMove(const Move& move)
+{
+    // Only a move of this structure fits this board; another's squares lie on
+    // guards or outside, its codes outside the tables.
+    if (move.layout != SquareLayout::SIXTEEN_BY_TWELVE || move.fromSquare < 0 || move.fromSquare >= SQUARES
+        || move.toSquare < 0 || move.toSquare >= SQUARES || !boardSquares[move.fromSquare]
+        || !boardSquares[move.toSquare] || !fits(move)) [[unlikely]]
+        throw std::invalid_argument("not a move of the ExtendedBoard structure for this position: " + move.toString());
+    assert(move.hashBefore == hashKey && move.epFileBefore == epFile);
+    const int us = sideToMove, them = opponentSide;
+    const int from = move.fromSquare, to = move.toSquare;
+    const int mover = squareCodes[from];
+    const int target = squareCodes[to];
+    const int type = mover & 15;
+
+    Move& record = history.emplace_back(move);
+    if (drawn)
+        record.drawStateBefore = drawState();
+
+    uint64_t key = hashKey ^ sideKeys[0] ^ sideKeys[1];
+    if (epFile >= 0) {
+        key ^= enPassantKeys[epFile];
+        epFile = -1;
+    }
+    // A right goes when anything leaves or reaches its king's or rook's home square.
+    if (castlingRights != 0) {
+        const int rights = castlingRights & castlingMask[from] & castlingMask[to];
+        if (rights != castlingRights) {
+            key ^= castlingKeys[castlingRights] ^ castlingKeys[rights];
+            castlingRights = rights;
+            if (type != KING)
+                reversiblePlies = 0;
+        }
+    }
+    key ^= squareKey(mover, from);
+    pieceSquareSum[us] -= pieceSquare[us][type][from];
+    squareCodes[from] = 0;
+
+    switch (move.kind) {
+    case MoveKind::PROMOTION: {
+        const int promoted = move.promotion;
+        if (target != 0)
+            removeCaptured(target, to, key);
+        squareCodes[to] = static_cast<uint8_t>(promoted);
+        material[us] += materialValue[promoted & 15] - 1;
+        pieceSquareSum[us] += pieceSquare[us][promoted & 15][to];
+        key ^= squareKey(promoted, to);
+        --pawnCount[us];
+        --pawnsPerFile[us][from & 15];
+        halfMoveClock = reversiblePlies = 0;
+        if (insufficientMaterial())
+            markDrawn(1);
+        break;
+    }
+    case MoveKind::DOUBLE_STEP: {
+        // En passant becomes possible only with an enemy pawn beside the square reached.
+        const int enemyPawn = colourOf(them) | PAWN;
+        const int column = to & 15;
+        if ((column > 4 && squareCodes[to - 1] == enemyPawn) || (column < 11 && squareCodes[to + 1] == enemyPawn)) {
+            epFile = column;
+            key ^= enPassantKeys[column];
+        }
+        squareCodes[to] = static_cast<uint8_t>(mover);
+        pieceSquareSum[us] += pieceSquare[us][PAWN][to];
+        key ^= squareKey(mover, to);
+        halfMoveClock = reversiblePlies = 0;
+        break;
+    }
+    case MoveKind::EN_PASSANT: {
+        // The pawn taken stands beside the to-square, on the mover's row.
+        const int taken = us == 0 ? to - 16 : to + 16;
+        const int code = squareCodes[taken];
+        assert(code == (colourOf(them) | PAWN));
+        record.captured = static_cast<int8_t>(code);
+        removeCaptured(code, taken, key);
+        squareCodes[taken] = 0;
+        squareCodes[to] = static_cast<uint8_t>(mover);
+        --pawnsPerFile[us][from & 15];
+        ++pawnsPerFile[us][to & 15];
+        pieceSquareSum[us] += pieceSquare[us][PAWN][to];
+        key ^= squareKey(mover, to);
+        halfMoveClock = reversiblePlies = 0;
+        if (insufficientMaterial())
+            markDrawn(1);
+        break;
+    }
+    case MoveKind::CASTLING: {
+        const int rook = colourOf(us) | ROOK;
+        const bool kingSide = to > from;
+        const int corner = kingSide ? from + 3 : from - 4;
+        const int rookTo = kingSide ? from + 1 : from - 1;
+        kingSquares[us] = to;
+        (us == 0 ? whiteCastled : blackCastled) = true;
+        pieceSquareSum[us] += pieceSquare[us][ROOK][rookTo] - pieceSquare[us][ROOK][corner];
+        key ^= squareKey(rook, corner) ^ squareKey(rook, rookTo) ^ squareKey(mover, to);
+        squareCodes[corner] = 0;
+        squareCodes[rookTo] = static_cast<uint8_t>(rook);
+        squareCodes[to] = static_cast<uint8_t>(mover);
+        if (++halfMoveClock > 99)
+            markDrawn(2);
+        reversiblePlies = 0;
+        break;
+    }
+    case MoveKind::ORDINARY:
+        pieceSquareSum[us] += pieceSquare[us][type][to];
+        key ^= squareKey(mover, to);
+        if (type == KING)
+            kingSquares[us] = to;
+        if (target == 0) {
+            if (type == PAWN) {
+                halfMoveClock = reversiblePlies = 0;
+            } else if (halfMoveClock++ >= 99) {
+                markDrawn(2);
+            } else {
+                ++reversiblePlies;
+            }
+        } else {
+            removeCaptured(target, to, key);
+            if (type == PAWN) {
+                --pawnsPerFile[us][from & 15];
+                ++pawnsPerFile[us][to & 15];
+            }
+            halfMoveClock = reversiblePlies = 0;
+            if (insufficientMaterial())
+                markDrawn(1);
+        }
+        squareCodes[to] = static_cast<uint8_t>(mover);
+        break;
+    }
+
+    hashKey = key;
+    sideToMove = them;
+    opponentSide = us;
+    countRepetition(key);
+    if (move.kind == MoveKind::ORDINARY && target == 0 && !drawn && reversiblePlies >= 8 && repetitionCount(key) >= 3)
+        replayRepetition();
+    assert(consistencyProblem().empty());
+}
+
+void ExtendedBoardPosition::replayRepetition()
+{
+    // As on the ClassicBoard: the reversible moves taken back on a copy.
+    std::memset(changeCounters, 0, sizeof changeCounters);
+    std::memcpy(replayBoard, squareCodes, sizeof replayBoard);
+    int side = sideToMove;
+    int differing = 0;
+    int matches = 0;
+    const int plies = std::min(reversiblePlies, historySize());
+    for (int i = 1; i <= plies; ++i) {
+        const Move& earlier = history[history.size() - i];
+        const int from = earlier.fromSquare, to = earlier.toSquare;
+        differing += changeCounters[from]++ == -1 ? -1 : 1;
+        differing += changeCounters[to]-- == 1 ? -1 : 1;
+        replayBoard[from] = replayBoard[to];
+        replayBoard[to] = 0;
+        side = 1 - side;
+        if (differing == 0 && side == sideToMove && earlier.epFileBefore == epFile
+            && std::memcmp(replayBoard, squareCodes, sizeof replayBoard) == 0 && ++matches == 2) {
+            markDrawn(3);
+            return;
+        }
+    }
+}
+
+void ExtendedBoardPosition::unmakeMove()
+{
+    if (history.empty()) [[unlikely]]
+        throw std::logic_error("no move to take back");
+    const Move& move = history.back();
+    const int us = opponentSide, them = sideToMove;
+    const int from = move.fromSquare, to = move.toSquare;
+    const int captured = move.captured;
+    uncountRepetition(hashKey);
+    sideToMove = us;
+    opponentSide = them;
+    hashKey = move.hashBefore;
+    epFile = move.epFileBefore;
+    castlingRights = move.castlingRightsBefore;
+    halfMoveClock = move.halfMoveClockBefore;
+    reversiblePlies = move.reversiblePliesBefore;
+    if (drawn)
+        restoreDrawState(move.drawStateBefore);
+
+    const int moved = squareCodes[to];
+    switch (move.kind) {
+    case MoveKind::PROMOTION: {
+        const int pawn = colourOf(us) | PAWN;
+        pieceSquareSum[us] += pieceSquare[us][PAWN][from] - pieceSquare[us][moved & 15][to];
+        material[us] += 1 - materialValue[moved & 15];
+        ++pawnCount[us];
+        ++pawnsPerFile[us][from & 15];
+        squareCodes[to] = 0;
+        if (captured != 0)
+            restoreCaptured(captured, to);
+        squareCodes[from] = static_cast<uint8_t>(pawn);
+        break;
+    }
+    case MoveKind::EN_PASSANT: {
+        const int taken = us == 0 ? to - 16 : to + 16;
+        restoreCaptured(captured, taken);
+        squareCodes[to] = 0;
+        squareCodes[from] = static_cast<uint8_t>(moved);
+        pieceSquareSum[us] += pieceSquare[us][PAWN][from] - pieceSquare[us][PAWN][to];
+        --pawnsPerFile[us][to & 15];
+        ++pawnsPerFile[us][from & 15];
+        break;
+    }
+    case MoveKind::CASTLING: {
+        const int rook = colourOf(us) | ROOK;
+        const bool kingSide = to > from;
+        const int corner = kingSide ? from + 3 : from - 4;
+        const int rookTo = kingSide ? from + 1 : from - 1;
+        kingSquares[us] = from;
+        (us == 0 ? whiteCastled : blackCastled) = false;
+        pieceSquareSum[us] -= pieceSquare[us][ROOK][rookTo] - pieceSquare[us][ROOK][corner];
+        squareCodes[to] = 0;
+        squareCodes[rookTo] = 0;
+        squareCodes[from] = static_cast<uint8_t>(moved);
+        squareCodes[corner] = static_cast<uint8_t>(rook);
+        break;
+    }
+    case MoveKind::ORDINARY:
+    case MoveKind::DOUBLE_STEP: {
+        const int type = moved & 15;
+        pieceSquareSum[us] += pieceSquare[us][type][from] - pieceSquare[us][type][to];
+        if (type == KING)
+            kingSquares[us] = from;
+        squareCodes[from] = static_cast<uint8_t>(moved);
+        squareCodes[to] = 0;
+        if (captured != 0) {
+            restoreCaptured(captured, to);
+            if (type == PAWN) {
+                --pawnsPerFile[us][to & 15];
+                ++pawnsPerFile[us][from & 15];
+            }
+        }
+        break;
+    }
+    }
+    history.pop_back();
+    assert(consistencyProblem().empty());
+}
+
+bool ExtendedBoardPosition::fits(const Move& move) const
+{
+    const int from = move.fromSquare, to = move.toSquare;
+    const int mover = squareCodes[from], target = squareCodes[to];
+    const int type = mover & 15;
+    if (mover == 0 || sideOf(mover) != sideToMove || (target != 0 && sideOf(target) == sideToMove))
+        return false;
+    const int distance = to > from ? to - from : from - to;
+    switch (move.kind) {
+    case MoveKind::PROMOTION: {
+        const int promoted = move.promotion;
+        return type == PAWN && rankOf(to) == (sideToMove == 0 ? 7 : 0) && move.captured == target
+            && (promoted & 0x30) == colourOf(sideToMove) && (promoted & 15) >= KNIGHT && (promoted & 15) <= QUEEN
+            && (promoted & ~0x3F) == 0;
+    }
+    case MoveKind::DOUBLE_STEP:
+        return type == PAWN && distance == 32 && target == 0 && move.promotion == 0;
+    case MoveKind::EN_PASSANT:
+        return type == PAWN && target == 0 && ((from ^ to) & 15) != 0 && move.promotion == 0
+            && squareCodes[sideToMove == 0 ? to - 16 : to + 16] == (colourOf(opponentSide) | PAWN);
+    case MoveKind::CASTLING: {
+        const int home = sideToMove == 0 ? 40 : 152;
+        return type == KING && from == home && distance == 2 && target == 0 && move.promotion == 0
+            && squareCodes[to > from ? from + 3 : from - 4] == (colourOf(sideToMove) | ROOK);
+    }
+    case MoveKind::ORDINARY:
+        // What the generator would have marked otherwise.
+        return move.promotion == 0 && move.captured == target && !(type == KING && distance == 2)
+            && !(type == PAWN && (distance == 32 || (target == 0 && ((from ^ to) & 15) != 0)));
+    }
+    return false;
+}
+
+// --- Attack, check and legality tests --------------------------------------
+
+bool ExtendedBoardPosition::lineAttacked(int king, int line, int attacker) const
+{
+    if (line < 0)
+        return false;
+    const int first = firstManInDirection(king, lineDelta[line]);
+    if (first < 0)
+        return false;
+    const int code = squareCodes[first];
+    if ((code & 0x30) != colourOf(attacker))
+        return false;
+    const int type = code & 15;
+    return type == QUEEN || type == (line < 4 ? BISHOP : ROOK);
+}
+
+bool ExtendedBoardPosition::leaperOrPawnAttacks(int square, int attacker) const
+{
+    // Guard squares hold 0, so no bounds tests are needed.
+    const int knight = colourOf(attacker) | KNIGHT;
+    for (int delta : knightDeltas)
+        if (squareCodes[square + delta] == knight)
+            return true;
+    if (attacker == 0) {
+        if (squareCodes[square - 17] == (WHITE | PAWN) || squareCodes[square - 15] == (WHITE | PAWN))
+            return true;
+    } else {
+        if (squareCodes[square + 15] == (BLACK | PAWN) || squareCodes[square + 17] == (BLACK | PAWN))
+            return true;
+    }
+    const int king = kingSquares[attacker];
+    if (king < 0 || king == square)
+        return false;
+    const int dc = (king & 15) - (square & 15), dr = (king >> 4) - (square >> 4);
+    return dc >= -1 && dc <= 1 && dr >= -1 && dr <= 1;
+}
+
+bool ExtendedBoardPosition::attackedBy(int square, int attacker) const
+{
+    for (int line : { 6, 7, 4, 5 })
+        if (lineAttacked(square, line, attacker))
+            return true;
+    for (int line : { 0, 1, 2, 3 })
+        if (lineAttacked(square, line, attacker))
+            return true;
+    return leaperOrPawnAttacks(square, attacker);
+}
+
+bool ExtendedBoardPosition::isCheck(const Move* lastMove)
+{
+    const int king = kingSquares[sideToMove];
+    if (king < 0)
+        return false;
+    if (lastMove == nullptr)
+        return attackedBy(king, opponentSide);
+    const int from = lastMove->fromSquare, to = lastMove->toSquare;
+    const int moved = squareCodes[to];
+    const bool castled = (moved & 15) == KING && (from - to == 2 || to - from == 2);
+    // En passant empties a second square, castling moves a second man.
+    if (castled || lastMove->kind == MoveKind::EN_PASSANT)
+        return attackedBy(king, opponentSide);
+    const int fromLine = lineOf(king, from), toLine = lineOf(king, to);
+    if (lineAttacked(king, fromLine, opponentSide) || (toLine != fromLine && lineAttacked(king, toLine, opponentSide)))
+        return true;
+    return leaperOrPawnAttacks(king, opponentSide);
+}
+
+bool ExtendedBoardPosition::leavesKingAttacked(const Move& move, bool fullTest)
+{
+    if (!fullTest && move.pinFree)
+        return false;
+    const int mover = opponentSide;
+    const int king = kingSquares[mover];
+    if (king < 0)
+        return false;
+    // The look along the vacated line is exact when the king was not in
+    // check, did not move, and no second man left a line: en passant does.
+    if (!fullTest && king != move.toSquare && move.kind != MoveKind::EN_PASSANT)
+        return lineAttacked(king, lineOf(king, move.fromSquare), sideToMove);
+    return attackedBy(king, sideToMove);
+}
+
+// --- Edits and queries -----------------------------------------------------
+
+void ExtendedBoardPosition::setField(int file, int rank, char pieceChar, bool log)
+{
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        throw std::invalid_argument("no square at file " + std::to_string(file) + ", rank " + std::to_string(rank));
+    const int square = squareAt(file, rank);
+    const int column = file + 4;
+    const int code = codeOfLetter(pieceChar);
+    const int old = squareCodes[square];
+
+    beginEdit();
+    if ((old & 15) == PAWN)
+        --pawnsPerFile[sideOf(old)][column];
+    if ((code & 15) == PAWN)
+        ++pawnsPerFile[sideOf(code)][column];
+    if (old != 0) {
+        const int side = sideOf(old), type = old & 15;
+        hashKey ^= squareKey(old, square);
+        material[side] -= materialValue[type];
+        pieceSquareSum[side] -= pieceSquare[side][type][square];
+        if (type == PAWN)
+            --pawnCount[side];
+    }
+    squareCodes[square] = static_cast<uint8_t>(code);
+    if (code != 0) {
+        const int side = sideOf(code), type = code & 15;
+        hashKey ^= squareKey(code, square);
+        material[side] += materialValue[type];
+        pieceSquareSum[side] += pieceSquare[side][type][square];
+        if (type == PAWN)
+            ++pawnCount[side];
+    }
+    if ((old & 15) == KING && kingSquares[sideOf(old)] == square) {
+        // The king's square goes with it, to another king of the side if there is one.
+        const uint8_t* other = std::find(squareCodes, squareCodes + SQUARES, old);
+        kingSquares[sideOf(old)] = other == squareCodes + SQUARES ? -1 : static_cast<int>(other - squareCodes);
+    }
+    if ((code & 15) == KING)
+        kingSquares[sideOf(code)] = square;
+    endEdit();
+
+    if (log) {
+        Main::log(std::string("setfield ") + static_cast<char>('a' + file) + " " + static_cast<char>('1' + rank) + " "
+                + pieceChar,
+            false, false);
+        Main::log("", false, false);
+    }
+}
+
+void ExtendedBoardPosition::setEnPassantFile(int file)
+{
+    std::string problem = enPassantProblem(file);
+    if (!problem.empty())
+        throw std::invalid_argument(
+            "No en passant on file " + std::string(1, static_cast<char>('a' + file)) + ": " + problem);
+    beginEdit();
+    if (epFile >= 0)
+        hashKey ^= enPassantKeys[epFile];
+    epFile = file >= 0 ? file + 4 : -1;
+    if (epFile >= 0)
+        hashKey ^= enPassantKeys[epFile];
+    endEdit();
+}
+
+void ExtendedBoardPosition::clear(bool log)
+{
+    Position::clear(log);
+    std::memset(squareCodes, 0, sizeof squareCodes);
+    std::memset(pawnsPerFile, 0, sizeof pawnsPerFile);
+    hashKey = sideKeys[0] ^ castlingKeys[0];
+}
+
+char ExtendedBoardPosition::pieceCharAt(int file, int rank) const
+{
+    assert(file >= 0 && file < 8 && rank >= 0 && rank < 8);
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        return '.';
+    return letterOfCode(squareCodes[squareAt(file, rank)]);
+}
+
+void ExtendedBoardPosition::dump()
+{
+    // The board is printed as it is: no consistency checks here.
+    for (int rank = 7; rank >= 0; --rank) {
+        std::string line = std::string(1, static_cast<char>('1' + rank)) + " ";
+        for (int file = 0; file < 8; ++file)
+            line += std::string(1, letterOfCode(squareCodes[squareAt(file, rank)])) + " ";
+        Main::print(line + "\n");
+    }
+    Main::showMessage("  a b c d e f g h", false);
+    Main::showMessage(std::string("p") + (sideToMove == 0 ? "W" : "B") + " e"
+            + std::to_string(epFile >= 0 ? epFile - 3 : 0) + " cf" + std::to_string(castlingRights) + " w"
+            + std::to_string(material[0]) + " b" + std::to_string(material[1]),
+        false);
+    Main::showMessage("50m" + std::to_string(halfMoveClock) + " 3r" + std::to_string(reversiblePlies) + " h"
+            + std::to_string(historySize()),
+        false);
+    Main::showMessage("hashCode " + std::to_string(static_cast<int64_t>(hashKey)), false);
+    if (drawn)
+        Main::showMessage("DRAW", false);
+}
+
+// --- Consistency -----------------------------------------------------------
+
+std::string ExtendedBoardPosition::consistencyProblem() const
+{
+    if (opponentSide != 1 - sideToMove || (sideToMove != 0 && sideToMove != 1))
+        return "the side to move and its opponent disagree";
+    int materialCount[2] = { 0, 0 }, pawns[2] = { 0, 0 }, sums[2] = { 0, 0 }, columns[2][16] = {};
+    bool kingFound[2] = { false, false };
+    uint64_t key = sideKeys[sideToMove] ^ castlingKeys[castlingRights & 15];
+    if (epFile >= 4 && epFile <= 11)
+        key ^= enPassantKeys[epFile];
+    for (int square = 0; square < SQUARES; ++square) {
+        const int code = squareCodes[square];
+        if (guardSquares[square] && code != 0)
+            return "the guard square " + std::to_string(square) + " holds the code " + std::to_string(code);
+        if (!validCode(code))
+            return "square " + std::to_string(square) + " holds the code " + std::to_string(code);
+        if (code == 0)
+            continue;
+        const int side = sideOf(code), type = code & 15;
+        materialCount[side] += materialValue[type];
+        if (type == PAWN) {
+            ++pawns[side];
+            ++columns[side][square & 15];
+        }
+        if (type == KING)
+            kingFound[side] = true;
+        else
+            sums[side] += tables.at(side, type, square);
+        key ^= pieceKeys[side][type - 1][square];
+    }
+    for (int side = 0; side < 2; ++side) {
+        const std::string name = side == 0 ? "White" : "Black";
+        if (material[side] != materialCount[side])
+            return name + "'s material is " + std::to_string(material[side]) + ", the board holds "
+                + std::to_string(materialCount[side]);
+        if (pawnCount[side] != pawns[side])
+            return name + "'s pawn count disagrees with the board";
+        if (pieceSquareSum[side] != sums[side])
+            return name + "'s piece-square sum is " + std::to_string(pieceSquareSum[side]) + ", the board gives "
+                + std::to_string(sums[side]);
+        for (int column = 0; column < 16; ++column)
+            if (pawnsPerFile[side][column] != columns[side][column])
+                return name + "'s pawns in column " + std::to_string(column) + " disagree with the board";
+        const int king = kingSquares[side];
+        const bool kingSquareFits = kingFound[side]
+            ? king >= 0 && king < SQUARES && squareCodes[king] == (colourOf(side) | KING)
+            : king == -1;
+        if (!kingSquareFits)
+            return name + "'s king square " + std::to_string(king) + " disagrees with the board";
+    }
+    if (castlingRights < 0 || castlingRights > 15)
+        return "the castling bits are " + std::to_string(castlingRights);
+    int supported = 0;
+    if (squareCodes[40] == (WHITE | KING))
+        supported |= (squareCodes[43] == (WHITE | ROOK) ? 1 : 0) | (squareCodes[36] == (WHITE | ROOK) ? 2 : 0);
+    if (squareCodes[152] == (BLACK | KING))
+        supported |= (squareCodes[155] == (BLACK | ROOK) ? 4 : 0) | (squareCodes[148] == (BLACK | ROOK) ? 8 : 0);
+    if ((castlingRights & ~supported) != 0)
+        return "castling bits " + std::to_string(castlingRights) + " without king and rook at home";
+    if (epFile != -1 && (epFile < 4 || epFile > 11))
+        return "the en-passant column is " + std::to_string(epFile);
+    if (epFile >= 0) {
+        const int file = epFile - 4;
+        const int pawnSquare = squareAt(file, sideToMove == 0 ? 4 : 3);
+        const int passed = squareAt(file, sideToMove == 0 ? 5 : 2);
+        const int origin = squareAt(file, sideToMove == 0 ? 6 : 1);
+        if (squareCodes[pawnSquare] != (colourOf(opponentSide) | PAWN) || squareCodes[passed] != 0
+            || squareCodes[origin] != 0)
+            return "the en-passant column " + std::to_string(epFile) + " does not fit the board";
+    }
+    if (drawn && (drawReason < 1 || drawReason > 3))
+        return "drawn without a reason";
+    if (hashKey != key)
+        return "the key differs from the one the board gives";
+    return {};
+}

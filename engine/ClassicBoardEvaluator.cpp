@@ -1,0 +1,140 @@
+#include "ClassicBoardEvaluator.h"
+
+#include "ClassicBoardPosition.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using P = ClassicBoardPosition;
+
+constexpr int W = 0;
+constexpr int B = 1;
+
+bool onBoard(int square)
+{
+    return square >= 0 && square < 64;
+}
+
+} // namespace
+
+ClassicBoardEvaluator::ClassicBoardEvaluator(const ConfigFile& config)
+    : Evaluator(config, 8, 8)
+{
+}
+
+int ClassicBoardEvaluator::passedPawnAward(int side, int file) const
+{
+    const int pawns = position->pawnsPerFile[side][file];
+    const int ownPawn = P::colourOf(side) | P::PAWN;
+    int award = 0;
+    int met = 0;
+    // From the side's second rank towards its last; a pawn on its own first
+    // rank (only in an edited position) is never met and earns nothing.
+    for (int k = 0; k < 7 && met < pawns; ++k) {
+        const int rank = side == W ? 1 + k : 6 - k;
+        if (position->squareCodes[file + 8 * rank] == ownPawn) {
+            award += freePawnMinAward + k * k * freePawnStep;
+            ++met;
+        }
+    }
+    return award;
+}
+
+void ClassicBoardEvaluator::addKingShelter(int side)
+{
+    const int king = position->kingSquares[side];
+    // A zero or negative award switches the whole term off, near pawns included.
+    if (!onBoard(king) || kingProtectAward[side] <= 0)
+        return;
+    const int ownPawn = P::colourOf(side) | P::PAWN;
+    const int kingFile = king & 7, kingRank = king >> 3;
+    for (int rank = std::max(0, kingRank - 2); rank <= std::min(7, kingRank + 2); ++rank)
+        for (int file = std::max(0, kingFile - 2); file <= std::min(7, kingFile + 2); ++file) {
+            if (position->squareCodes[file + 8 * rank] != ownPawn)
+                continue;
+            const bool adjacent = std::abs(file - kingFile) <= 1 && std::abs(rank - kingRank) <= 1;
+            sideScore[side] += adjacent ? kingProtectAward[side] : kingNearAward[side];
+        }
+}
+
+void ClassicBoardEvaluator::addPawnStructure(int side)
+{
+    const int* own = position->pawnsPerFile[side];
+    const int* opp = position->pawnsPerFile[1 - side];
+    auto count = [](const int* perFile, int file) { return file < 0 || file > 7 ? 0 : perFile[file]; };
+    for (int file = 0; file < 8; ++file) {
+        const int n = own[file];
+        if (n <= 0)
+            continue;
+        if (n >= 2)
+            sideScore[side] -= n * doubledPawnPenalty;
+        if (count(own, file - 1) == 0 && count(own, file + 1) == 0)
+            sideScore[side] -= isolatedPawnPenalty * n;
+        if (count(opp, file - 1) == 0 && count(opp, file) == 0 && count(opp, file + 1) == 0)
+            sideScore[side] += passedPawnAward(side, file);
+    }
+}
+
+int ClassicBoardEvaluator::evaluate(int alpha, int beta)
+{
+    const ClassicBoardPosition& p = *position;
+    const int* material = p.material;
+
+    // Step 1. Material, weighted more as the board empties
+    const int total = material[W] + material[B];
+    const int factor = 100 + (std::max(0, 78 - total) * dynamicMaterialPercent) / 78;
+    const int materialScore = factor * (material[W] - material[B]);
+
+    // Step 2. Lazy and material-only exits
+    if (isLazyEval() || useOnlyMaterialAndPositions) {
+        int lazy = randomizedDifference(p.pieceSquareSum[W] + materialScore, p.pieceSquareSum[B]);
+        if (p.sideToMove == B)
+            lazy = -lazy;
+        if (useOnlyMaterialAndPositions)
+            return lazy;
+        if (lazy - lazyEvalMargin >= beta || lazy + lazyEvalMargin <= alpha)
+            return lazy;
+    }
+
+    // Step 3. Piece-square sums
+    sideScore[W] = p.pieceSquareSum[W];
+    sideScore[B] = p.pieceSquareSum[B];
+
+    // Step 4. King and pawn structure; a board without a king (an edit in
+    // progress) gets no king terms rather than a read off the tables.
+    if (isPawnsAnalyse()) {
+        for (int side = W; side <= B; ++side) {
+            const int king = p.kingSquares[side];
+            const int pieces = std::min(material[side] - p.pawnCount[side], 32);
+            const int endgame = 32 - pieces;
+            if (onBoard(king))
+                sideScore[side] += (pieces * tables.at(side, 6, king) + endgame * tables.at(side, 7, king)) >> 5;
+            kingProtectAward[side] = (endgame * kingProtectingPawnAward) >> 5;
+            kingNearAward[side] = (endgame * kingNearPawnAward) >> 5;
+        }
+        if ((p.castlingRights & 3) == 0 && !p.whiteCastled)
+            sideScore[W] -= kingMovedPenalty;
+        if ((p.castlingRights & 12) == 0 && !p.blackCastled)
+            sideScore[B] -= kingMovedPenalty;
+        if (p.whiteCastled) {
+            kingProtectAward[W] = kingProtectingPawnAward;
+            kingNearAward[W] = kingNearPawnAward;
+        }
+        if (p.blackCastled) {
+            kingProtectAward[B] = kingProtectingPawnAward;
+            kingNearAward[B] = kingNearPawnAward;
+        }
+        if (p.pawnCount[W] + p.pawnCount[B] > 0) {
+            addKingShelter(W);
+            addKingShelter(B);
+            addPawnStructure(W);
+            addPawnStructure(B);
+        }
+    }
+
+    // Step 5. Sum for White, then from the side to move
+    const int result = randomizedDifference(materialScore + sideScore[W], sideScore[B]);
+    return p.sideToMove == W ? result : -result;
+}
