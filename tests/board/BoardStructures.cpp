@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace boardtest {
 
@@ -222,6 +223,8 @@ std::string ScratchDirectory::log() const
 std::vector<PerftCase> perftCases()
 {
     std::ifstream in(std::string(MORVAIN_DATA_DIR) + "/perft.epd");
+    if (!in)
+        throw std::runtime_error("cannot read " MORVAIN_DATA_DIR "/perft.epd");
     std::vector<PerftCase> cases;
     std::string line;
     while (std::getline(in, line)) {
