@@ -419,15 +419,12 @@ bool BitBoardPosition::isCheck(const Move* lastMove)
 
 // --- Edits and queries -----------------------------------------------------
 
-void BitBoardPosition::setField(int file, int rank, char pieceChar, bool log)
+void BitBoardPosition::placeMan(int file, int rank, char pieceChar)
 {
-    if (file < 0 || file > 7 || rank < 0 || rank > 7)
-        throw std::invalid_argument("no square at file " + std::to_string(file) + ", rank " + std::to_string(rank));
     const int square = file + 8 * rank;
     const int code = codeOfLetter(pieceChar);
     const int old = squareCodes[square];
 
-    beginEdit();
     if ((old & 7) == PAWN)
         --pawnsPerFile[old >> 3][file];
     if ((code & 7) == PAWN)
@@ -459,29 +456,6 @@ void BitBoardPosition::setField(int file, int rank, char pieceChar, bool log)
     }
     if ((code & 7) == KING_TYPE)
         kingSquares[code >> 3] = square;
-    endEdit();
-
-    if (log) {
-        Main::log(std::string("setfield ") + static_cast<char>('a' + file) + " " + static_cast<char>('1' + rank) + " "
-                + pieceChar,
-            false, false);
-        Main::log("", false, false);
-    }
-}
-
-void BitBoardPosition::setEnPassantFile(int file)
-{
-    std::string problem = enPassantProblem(file);
-    if (!problem.empty())
-        throw std::invalid_argument(
-            "No en passant on file " + std::string(1, static_cast<char>('a' + file)) + ": " + problem);
-    beginEdit();
-    if (epFile >= 0)
-        hashKey ^= enPassantKeys[epFile];
-    epFile = file;
-    if (file >= 0)
-        hashKey ^= enPassantKeys[file];
-    endEdit();
 }
 
 void BitBoardPosition::clear(bool log)
@@ -490,7 +464,6 @@ void BitBoardPosition::clear(bool log)
     std::memset(squareCodes, 0, sizeof squareCodes);
     std::memset(pawnsPerFile, 0, sizeof pawnsPerFile);
     std::memset(bitboards, 0, sizeof bitboards);
-    hashKey = sideKeys[0] ^ castlingKeys[0];
 }
 
 char BitBoardPosition::pieceCharAt(int file, int rank) const

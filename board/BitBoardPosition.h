@@ -63,14 +63,12 @@ public:
 
     BitBoardPosition(const PieceSquareTables& tables, const ConfigFile& config, int workerCount, bool isFirstWorker);
 
-    void setEnPassantFile(int file) override;
     void dump() override;
     void makeMove(const Move& move) override;
     int pieceCount(int side) const override
     {
         return __builtin_popcountll(bitboards[side == 0 ? WHITE_MEN : BLACK_MEN]);
     }
-    int enPassantFile() const override { return epFile; }
     bool leavesKingAttacked(const Move& move, bool fullTest) override
     {
         return opponentSide == 0 ? leavesKingAttackedFor<0>(move, fullTest) : leavesKingAttackedFor<1>(move, fullTest);
@@ -91,7 +89,6 @@ public:
     }
     void clear(bool log) override;
     bool isCheck(const Move* lastMove) override;
-    void setField(int file, int rank, char pieceChar, bool log) override;
     char pieceCharAt(int file, int rank) const override;
     bool isAttacked(int square) const override
     {
@@ -236,6 +233,9 @@ public:
     int pawnsPerFile[2][8] = {};
     uint8_t replayBoard[64] = {};
     const PieceSquareTables& tables;
+
+protected:
+    void placeMan(int file, int rank, char pieceChar) override;
 
 private:
     template<int Us> void playSpecialMove(Move& record);

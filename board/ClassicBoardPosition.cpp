@@ -537,15 +537,12 @@ bool ClassicBoardPosition::leavesKingAttacked(const Move& move, bool fullTest)
 
 // --- Edits and queries -----------------------------------------------------
 
-void ClassicBoardPosition::setField(int file, int rank, char pieceChar, bool log)
+void ClassicBoardPosition::placeMan(int file, int rank, char pieceChar)
 {
-    if (file < 0 || file > 7 || rank < 0 || rank > 7)
-        throw std::invalid_argument("no square at file " + std::to_string(file) + ", rank " + std::to_string(rank));
     const int square = file + 8 * rank;
     const int code = codeOfLetter(pieceChar);
     const int old = squareCodes[square];
 
-    beginEdit();
     if ((old & 15) == PAWN)
         --pawnsPerFile[sideOf(old)][file];
     if ((code & 15) == PAWN)
@@ -574,29 +571,6 @@ void ClassicBoardPosition::setField(int file, int rank, char pieceChar, bool log
     }
     if ((code & 15) == KING)
         kingSquares[sideOf(code)] = square;
-    endEdit();
-
-    if (log) {
-        Main::log(std::string("setfield ") + static_cast<char>('a' + file) + " " + static_cast<char>('1' + rank) + " "
-                + pieceChar,
-            false, false);
-        Main::log("", false, false);
-    }
-}
-
-void ClassicBoardPosition::setEnPassantFile(int file)
-{
-    std::string problem = enPassantProblem(file);
-    if (!problem.empty())
-        throw std::invalid_argument(
-            "No en passant on file " + std::string(1, static_cast<char>('a' + file)) + ": " + problem);
-    beginEdit();
-    if (epFile >= 0)
-        hashKey ^= enPassantKeys[epFile];
-    epFile = file;
-    if (file >= 0)
-        hashKey ^= enPassantKeys[file];
-    endEdit();
 }
 
 void ClassicBoardPosition::clear(bool log)
@@ -604,7 +578,6 @@ void ClassicBoardPosition::clear(bool log)
     Position::clear(log);
     std::memset(squareCodes, 0, sizeof squareCodes);
     std::memset(pawnsPerFile, 0, sizeof pawnsPerFile);
-    hashKey = sideKeys[0] ^ castlingKeys[0];
 }
 
 char ClassicBoardPosition::pieceCharAt(int file, int rank) const

@@ -50,15 +50,12 @@ public:
     ClassicBoardPosition(
         const PieceSquareTables& tables, const ConfigFile& config, int workerCount, bool isFirstWorker);
 
-    void setEnPassantFile(int file) override;
     void dump() override;
     void makeMove(const Move& move) override;
     int pieceCount(int side) const override;
-    int enPassantFile() const override { return epFile; }
     bool leavesKingAttacked(const Move& move, bool fullTest) override;
     void clear(bool log) override;
     bool isCheck(const Move* lastMove) override;
-    void setField(int file, int rank, char pieceChar, bool log) override;
     char pieceCharAt(int file, int rank) const override;
     bool isAttacked(int square) const override
     {
@@ -91,6 +88,9 @@ public:
     int8_t changeCounters[64] = {};
     uint8_t replayBoard[64] = {};
     const PieceSquareTables& tables;
+
+protected:
+    void placeMan(int file, int rank, char pieceChar) override;
 
 private:
     uint64_t squareKey(int code, int square) const { return pieceKeys[sideOf(code)][(code & 15) - 1][square]; }

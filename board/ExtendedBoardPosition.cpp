@@ -99,7 +99,7 @@ constinit const SquareBytes ExtendedBoardPosition::castlingMask = buildCastlingM
 
 ExtendedBoardPosition::ExtendedBoardPosition(
     const PieceSquareTables& pieceSquareTables, const ConfigFile& config, int workerCount, bool isFirstWorker)
-    : Position(config, workerCount)
+    : Position(config, workerCount, 4)
     , tables(pieceSquareTables)
 {
     if (tables.rows != 12 || tables.cols != 16)
@@ -511,16 +511,13 @@ bool ExtendedBoardPosition::leavesKingAttacked(const Move& move, bool fullTest)
 
 // --- Edits and queries -----------------------------------------------------
 
-void ExtendedBoardPosition::setField(int file, int rank, char pieceChar, bool log)
+void ExtendedBoardPosition::placeMan(int file, int rank, char pieceChar)
 {
-    if (file < 0 || file > 7 || rank < 0 || rank > 7)
-        throw std::invalid_argument("no square at file " + std::to_string(file) + ", rank " + std::to_string(rank));
     const int square = squareAt(file, rank);
     const int column = file + 4;
     const int code = codeOfLetter(pieceChar);
     const int old = squareCodes[square];
 
-    beginEdit();
     if ((old & 15) == PAWN)
         --pawnsPerFile[sideOf(old)][column];
     if ((code & 15) == PAWN)
@@ -549,29 +546,6 @@ void ExtendedBoardPosition::setField(int file, int rank, char pieceChar, bool lo
     }
     if ((code & 15) == KING)
         kingSquares[sideOf(code)] = square;
-    endEdit();
-
-    if (log) {
-        Main::log(std::string("setfield ") + static_cast<char>('a' + file) + " " + static_cast<char>('1' + rank) + " "
-                + pieceChar,
-            false, false);
-        Main::log("", false, false);
-    }
-}
-
-void ExtendedBoardPosition::setEnPassantFile(int file)
-{
-    std::string problem = enPassantProblem(file);
-    if (!problem.empty())
-        throw std::invalid_argument(
-            "No en passant on file " + std::string(1, static_cast<char>('a' + file)) + ": " + problem);
-    beginEdit();
-    if (epFile >= 0)
-        hashKey ^= enPassantKeys[epFile];
-    epFile = file >= 0 ? file + 4 : -1;
-    if (epFile >= 0)
-        hashKey ^= enPassantKeys[epFile];
-    endEdit();
 }
 
 void ExtendedBoardPosition::clear(bool log)
@@ -579,7 +553,6 @@ void ExtendedBoardPosition::clear(bool log)
     Position::clear(log);
     std::memset(squareCodes, 0, sizeof squareCodes);
     std::memset(pawnsPerFile, 0, sizeof pawnsPerFile);
-    hashKey = sideKeys[0] ^ castlingKeys[0];
 }
 
 char ExtendedBoardPosition::pieceCharAt(int file, int rank) const

@@ -41,7 +41,8 @@ constexpr uint64_t MAX_REPETITION_COUNTERS = uint64_t(1) << 30;
 
 } // namespace
 
-Position::Position(const ConfigFile& config, int workerCount)
+Position::Position(const ConfigFile& config, int workerCount, int epFileColumn)
+    : epFileOffset(epFileColumn)
 {
     if (workerCount < 1)
         throw std::invalid_argument("a position needs at least one worker set, not " + std::to_string(workerCount));
@@ -167,7 +168,8 @@ void Position::clear(bool log)
         Main::log("", false, false);
     }
     clearRepetitions();
-    hashKey ^= sideKeys[sideToMove] ^ sideKeys[0];
+    // The key of an empty board: White to move, no rights, no en passant.
+    hashKey = sideKeys[0] ^ castlingKeys[0];
     sideToMove = 0;
     opponentSide = 1;
     castlingRights = 0;
@@ -186,6 +188,37 @@ void Position::clear(bool log)
     plyBase = 0;
     setupFen.reset();
     fromStartPosition = false;
+}
+
+void Position::setField(int file, int rank, char pieceChar, bool log)
+{
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        throw std::invalid_argument("no square at file " + std::to_string(file) + ", rank " + std::to_string(rank));
+    beginEdit();
+    placeMan(file, rank, pieceChar);
+    endEdit();
+
+    if (log) {
+        Main::log(std::string("setfield ") + static_cast<char>('a' + file) + " " + static_cast<char>('1' + rank) + " "
+                + pieceChar,
+            false, false);
+        Main::log("", false, false);
+    }
+}
+
+void Position::setEnPassantFile(int file)
+{
+    std::string problem = enPassantProblem(file);
+    if (!problem.empty())
+        throw std::invalid_argument(
+            "No en passant on file " + std::string(1, static_cast<char>('a' + file)) + ": " + problem);
+    beginEdit();
+    if (epFile >= 0)
+        hashKey ^= enPassantKeys[epFile];
+    epFile = file >= 0 ? file + epFileOffset : -1;
+    if (epFile >= 0)
+        hashKey ^= enPassantKeys[epFile];
+    endEdit();
 }
 
 void Position::setSideToMove(int side)

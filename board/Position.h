@@ -32,16 +32,13 @@ public:
     static constexpr uint64_t ZOBRIST_SEED = 0x123456789ABCDEF1ULL;
     static constexpr int MAX_SQUARES = 192;
 
-    // The twelve operations every structure implements.
-    virtual void setEnPassantFile(int file) = 0; // -1 none; refuses a file the board does not fit
+    // The operations every structure implements.
     virtual void dump() = 0; // board and status lines
     virtual void makeMove(const Move& move) = 0;
     virtual int pieceCount(int side) const = 0; // kings and pawns included
-    virtual int enPassantFile() const = 0; // 0..7 or -1
     virtual bool leavesKingAttacked(const Move& move, bool fullTest) = 0; // right after makeMove
     virtual void clear(bool log); // the shared part runs first
     virtual bool isCheck(const Move* lastMove) = 0; // right after makeMove, or none
-    virtual void setField(int file, int rank, char pieceChar, bool log) = 0;
     virtual char pieceCharAt(int file, int rank) const = 0; // piece letter or '.'
     virtual bool isAttacked(int square) const = 0; // by a man of opponentSide; false for -1
     virtual void unmakeMove() = 0;
@@ -54,6 +51,11 @@ public:
 
     // Shared operations.
     void newGame(bool log);
+    // Any other character than a piece letter empties the square; the log
+    // line goes to the log file.
+    void setField(int file, int rank, char pieceChar, bool log);
+    void setEnPassantFile(int file); // -1 none; refuses a file the board does not fit
+    int enPassantFile() const { return epFile >= 0 ? epFile - epFileOffset : -1; } // 0..7 or -1
     void setSideToMove(int side); // 0 or 1
     void setCastlingFlags(int bits); // 0..15; rights the board does not support are dropped
     // The null move: key and side only.
@@ -154,8 +156,12 @@ public:
 
 protected:
     // Reads the ordering tables and sizes the repetition table for the given
-    // number of worker sets.
-    Position(const ConfigFile& config, int workerCount);
+    // number of worker sets. epFile is to hold the en-passant file plus
+    // epFileColumn: the column of file a in the structure's numbering.
+    Position(const ConfigFile& config, int workerCount, int epFileColumn = 0);
+
+    // setField's change of the board and its books, inside the edit.
+    virtual void placeMan(int file, int rank, char pieceChar) = 0;
 
     // Draws the Zobrist keys for a structure of the given squares and en-passant entries.
     void drawZobristKeys(int squares, int enPassantEntries);
@@ -224,4 +230,5 @@ private:
     // The size at which the next count commits one or needs more room.
     size_t countedLimit = 0;
     int editDepth = 0;
+    const int epFileOffset;
 };
