@@ -1,49 +1,14 @@
 #pragma once
 
-#include "MoveGenerator.h"
+#include "MailboxMoveGenerator.h"
 
+struct ClassicBoardGeometry;
 class ClassicBoardPosition;
 
-// The move generator of the "ClassicBoard" structure, bound for life to one
-// position. Lists the moves square by square from a1 to h8, every pawn move
-// at its pawn's square; every score is narrowed to 8 bits.
-class ClassicBoardMoveGenerator final : public MoveGenerator {
+extern template class MailboxMoveGenerator<ClassicBoardGeometry>;
+
+// The move generator of the "ClassicBoard" structure.
+class ClassicBoardMoveGenerator final : public MailboxMoveGenerator<ClassicBoardGeometry> {
 public:
     explicit ClassicBoardMoveGenerator(ClassicBoardPosition& position);
-
-    void generateMoves(MoveList& list, bool capturesOnly, bool pseudoLegal, bool withScores) override;
-    Position& position() override;
-
-    // What the side to move wins, in pawn units, by capturing first on the
-    // square, both sides recapturing with their least valuable man (never the
-    // king) and free to stop. Pins and checks are ignored.
-    int staticExchange(int square);
-    // The square of the man with which the side takes first on the square in
-    // the exchange, -1 for none; type receives its type. Knights are tried in
-    // the order of the knight steps.
-    int leastValuableAttacker(int square, int side, int& type) const;
-
-private:
-    void addMove(int from, int to, int captured, int promotion, MoveKind kind);
-    void addPromotions(int from, int to, int captured);
-    void addPawnMoves(int square);
-    void addKnightMoves(int square);
-    void addSlidingMoves(int square, int line);
-    void addKingMoves(int square);
-    void addCastling();
-    void removeIllegalMoves();
-    bool isSquareAttackedCached(int square);
-    // The exchange on the square for the side, whatever stands there now.
-    int exchange(int square, int side);
-
-    ClassicBoardPosition& board;
-    // The generation under way.
-    MoveList* list = nullptr;
-    bool capturesOnly = false;
-    bool withScores = false;
-    int ownColour = 0;
-    int enemyColour = 0;
-    // The answer for the king's home square, asked once per generation.
-    bool kingAttackedKnown = false;
-    bool kingAttackedValue = false;
 };

@@ -1,50 +1,16 @@
 #pragma once
 
-#include "MoveGenerator.h"
+#include "MailboxMoveGenerator.h"
 
+struct ExtendedBoardGeometry;
 class ExtendedBoardPosition;
 
-// The move generator of the "ExtendedBoard" structure, bound for life to one
-// position. Lists the same moves in the same order with the same scores as
-// the ClassicBoard's generator, on the guarded 192-square numbering: a step
-// has left the board when it reaches a guard square.
-class ExtendedBoardMoveGenerator final : public MoveGenerator {
+extern template class MailboxMoveGenerator<ExtendedBoardGeometry>;
+
+// The move generator of the "ExtendedBoard" structure: the ClassicBoard's
+// lists on the guarded 192-square numbering, where a step has left the board
+// when it reaches a guard square.
+class ExtendedBoardMoveGenerator final : public MailboxMoveGenerator<ExtendedBoardGeometry> {
 public:
     explicit ExtendedBoardMoveGenerator(ExtendedBoardPosition& position);
-
-    void generateMoves(MoveList& list, bool capturesOnly, bool pseudoLegal, bool withScores) override;
-    Position& position() override;
-
-    // What the side to move wins, in pawn units, by capturing first on the
-    // square, both sides recapturing with their least valuable man (never the
-    // king) and free to stop. Pins and checks are ignored.
-    int staticExchange(int square);
-    // The square of the man with which the side takes first on the square in
-    // the exchange, -1 for none; type receives its type. Knights are tried in
-    // the order of the knight steps.
-    int leastValuableAttacker(int square, int side, int& type) const;
-
-private:
-    void addMove(int from, int to, int captured, int promotion, MoveKind kind);
-    void addPromotions(int from, int to, int captured);
-    void addPawnMoves(int square);
-    void addKnightMoves(int square);
-    void addSlidingMoves(int square, int delta);
-    void addKingMoves(int square);
-    void addCastling();
-    void removeIllegalMoves();
-    bool isSquareAttackedCached(int square);
-    // The exchange on the square for the side, whatever stands there now.
-    int exchange(int square, int side);
-
-    ExtendedBoardPosition& board;
-    // The generation under way.
-    MoveList* list = nullptr;
-    bool capturesOnly = false;
-    bool withScores = false;
-    int ownColour = 0;
-    int enemyColour = 0;
-    // The answer for the king's home square, asked once per generation.
-    bool kingAttackedKnown = false;
-    bool kingAttackedValue = false;
 };

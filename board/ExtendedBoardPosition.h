@@ -46,9 +46,6 @@ struct ExtendedBoardGeometry {
     // The ClassicBoard's steps as square deltas (rank step x 16 + file step), in the same order.
     static constexpr int knightDeltas[8] = { -14, 18, -18, 14, 31, 33, -33, -31 };
     static constexpr int kingDeltas[8] = { -17, -16, -15, -1, 1, 15, 16, 17 };
-    static constexpr int rookDeltas[4] = { -1, 1, -16, 16 };
-    static constexpr int bishopDeltas[4] = { -17, 15, -15, 17 };
-    static constexpr int queenDeltas[8] = { -1, 1, -16, 16, -17, 15, -15, 17 };
     // The first square a knight's (king's) step reaches, in step order, that passes test; -1 none.
     template<class Test> static int firstKnightTarget(int square, Test test)
     {
