@@ -1,32 +1,28 @@
-#include "ClassicBoardEvaluator.h"
+#include "MailboxEvaluator.h"
 
 #include "ClassicBoardPosition.h"
+#include "ExtendedBoardPosition.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-using P = ClassicBoardPosition;
-
 constexpr int W = 0;
 constexpr int B = 1;
 
-bool onBoard(int square)
-{
-    return square >= 0 && square < 64;
-}
-
 } // namespace
 
-ClassicBoardEvaluator::ClassicBoardEvaluator(const ConfigFile& config)
-    : Evaluator(config, 8, 8)
+template<class G>
+MailboxEvaluator<G>::MailboxEvaluator(const ConfigFile& config)
+    : Evaluator(config, G::TABLE_ROWS, G::TABLE_COLUMNS)
 {
 }
 
-int ClassicBoardEvaluator::passedPawnAward(int side, int file) const
+template<class G> int MailboxEvaluator<G>::passedPawnAward(int side, int file) const
 {
-    const int pawns = position->pawnsPerFile[side][file];
+    using P = MailboxPosition<G>;
+    const int pawns = position->pawnsPerFile[side][file + G::FIRST_COLUMN];
     const int ownPawn = P::colourOf(side) | P::PAWN;
     int award = 0;
     int met = 0;
@@ -34,7 +30,7 @@ int ClassicBoardEvaluator::passedPawnAward(int side, int file) const
     // rank (only in an edited position) is never met and earns nothing.
     for (int k = 0; k < 7 && met < pawns; ++k) {
         const int rank = side == W ? 1 + k : 6 - k;
-        if (position->squareCodes[file + 8 * rank] == ownPawn) {
+        if (position->squareCodes[G::squareAt(file, rank)] == ownPawn) {
             award += freePawnMinAward + k * k * freePawnStep;
             ++met;
         }
@@ -42,27 +38,29 @@ int ClassicBoardEvaluator::passedPawnAward(int side, int file) const
     return award;
 }
 
-void ClassicBoardEvaluator::addKingShelter(int side)
+template<class G> void MailboxEvaluator<G>::addKingShelter(int side)
 {
+    using P = MailboxPosition<G>;
     const int king = position->kingSquares[side];
     // A zero or negative award switches the whole term off, near pawns included.
-    if (!onBoard(king) || kingProtectAward[side] <= 0)
+    if (!G::isBoardSquare(king) || kingProtectAward[side] <= 0)
         return;
     const int ownPawn = P::colourOf(side) | P::PAWN;
-    const int kingFile = king & 7, kingRank = king >> 3;
+    const int kingFile = G::fileOf(king), kingRank = G::rankOf(king);
     for (int rank = std::max(0, kingRank - 2); rank <= std::min(7, kingRank + 2); ++rank)
         for (int file = std::max(0, kingFile - 2); file <= std::min(7, kingFile + 2); ++file) {
-            if (position->squareCodes[file + 8 * rank] != ownPawn)
+            if (position->squareCodes[G::squareAt(file, rank)] != ownPawn)
                 continue;
             const bool adjacent = std::abs(file - kingFile) <= 1 && std::abs(rank - kingRank) <= 1;
             sideScore[side] += adjacent ? kingProtectAward[side] : kingNearAward[side];
         }
 }
 
-void ClassicBoardEvaluator::addPawnStructure(int side)
+template<class G> void MailboxEvaluator<G>::addPawnStructure(int side)
 {
-    const int* own = position->pawnsPerFile[side];
-    const int* opp = position->pawnsPerFile[1 - side];
+    // By file: the counts start at file a's column.
+    const int* own = position->pawnsPerFile[side] + G::FIRST_COLUMN;
+    const int* opp = position->pawnsPerFile[1 - side] + G::FIRST_COLUMN;
     auto count = [](const int* perFile, int file) { return file < 0 || file > 7 ? 0 : perFile[file]; };
     for (int file = 0; file < 8; ++file) {
         const int n = own[file];
@@ -77,9 +75,9 @@ void ClassicBoardEvaluator::addPawnStructure(int side)
     }
 }
 
-int ClassicBoardEvaluator::evaluate(int alpha, int beta)
+template<class G> int MailboxEvaluator<G>::evaluate(int alpha, int beta)
 {
-    const ClassicBoardPosition& p = *position;
+    const MailboxPosition<G>& p = *position;
     const int* material = p.material;
 
     // Step 1. Material, weighted more as the board empties
@@ -109,7 +107,7 @@ int ClassicBoardEvaluator::evaluate(int alpha, int beta)
             const int king = p.kingSquares[side];
             const int pieces = std::min(material[side] - p.pawnCount[side], 32);
             const int endgame = 32 - pieces;
-            if (onBoard(king))
+            if (G::isBoardSquare(king))
                 sideScore[side] += (pieces * tables.at(side, 6, king) + endgame * tables.at(side, 7, king)) >> 5;
             kingProtectAward[side] = (endgame * kingProtectingPawnAward) >> 5;
             kingNearAward[side] = (endgame * kingNearPawnAward) >> 5;
@@ -138,3 +136,6 @@ int ClassicBoardEvaluator::evaluate(int alpha, int beta)
     const int result = randomizedDifference(materialScore + sideScore[W], sideScore[B]);
     return p.sideToMove == W ? result : -result;
 }
+
+template class MailboxEvaluator<ClassicBoardGeometry>;
+template class MailboxEvaluator<ExtendedBoardGeometry>;
