@@ -41,16 +41,7 @@ constexpr std::array<std::array<int8_t, 64>, 64> buildLines()
     for (int from = 0; from < 64; ++from)
         for (int to = 0; to < 64; ++to) {
             const int df = (to & 7) - (from & 7), dr = (to >> 3) - (from >> 3);
-            int line = -1;
-            if (from == to)
-                line = -1;
-            else if (df == dr || df == -dr)
-                line = (df < 0 ? 0 : 2) + (dr < 0 ? 0 : 1);
-            else if (df == 0)
-                line = dr < 0 ? 4 : 5;
-            else if (dr == 0)
-                line = df < 0 ? 6 : 7;
-            lines[from][to] = static_cast<int8_t>(line);
+            lines[from][to] = static_cast<int8_t>(MailboxPosition<G>::lineByOffset(df, dr));
         }
     return lines;
 }

@@ -44,12 +44,20 @@ struct ClassicBoardGeometry {
     using Targets = std::array<std::array<int8_t, 8>, 64>;
     static const Targets knightTargets;
     static const Targets kingTargets;
-    // The first square a knight's (king's) step reaches, in step order, that passes test; -1 none.
-    template<class Test> static int firstKnightTarget(int square, Test test)
+    // Calls visit with each board square a knight's (king's) step reaches, in step order.
+    template<class Visit> static void forEachKnightTarget(int square, Visit visit)
     {
-        return first(knightTargets, square, test);
+        each(knightTargets, square, visit);
     }
-    template<class Test> static int firstKingTarget(int square, Test test) { return first(kingTargets, square, test); }
+    template<class Visit> static void forEachKingTarget(int square, Visit visit) { each(kingTargets, square, visit); }
+    // The first square a knight's step reaches that holds the code (not 0), -1 none.
+    static int knightStepHolding(const uint8_t* codes, int square, int code)
+    {
+        for (int to : knightTargets[square])
+            if (to >= 0 && codes[to] == code)
+                return to;
+        return -1;
+    }
 
     // The lines of MailboxPosition as (file step, rank step) and as square deltas.
     static constexpr int lineFileSteps[8] = { -1, -1, 1, 1, 0, 0, -1, 1 };
@@ -85,12 +93,11 @@ struct ClassicBoardGeometry {
     };
 
 private:
-    template<class Test> static int first(const Targets& targets, int square, Test test)
+    template<class Visit> static void each(const Targets& targets, int square, Visit visit)
     {
         for (int to : targets[square])
-            if (to >= 0 && test(to))
-                return to;
-        return -1;
+            if (to >= 0)
+                visit(to);
     }
 };
 

@@ -25,18 +25,8 @@ constexpr std::array<int8_t, 239> buildLines()
     for (int8_t& line : lines)
         line = -1;
     for (int dr = -7; dr <= 7; ++dr)
-        for (int dc = -7; dc <= 7; ++dc) {
-            int line = -1;
-            if (dr == 0 && dc == 0)
-                line = -1;
-            else if (dc == dr || dc == -dr)
-                line = (dc < 0 ? 0 : 2) + (dr < 0 ? 0 : 1);
-            else if (dc == 0)
-                line = dr < 0 ? 4 : 5;
-            else if (dr == 0)
-                line = dc < 0 ? 6 : 7;
-            lines[16 * dr + dc + 119] = static_cast<int8_t>(line);
-        }
+        for (int dc = -7; dc <= 7; ++dc)
+            lines[16 * dr + dc + 119] = static_cast<int8_t>(MailboxPosition<G>::lineByOffset(dc, dr));
     return lines;
 }
 

@@ -46,12 +46,20 @@ struct ExtendedBoardGeometry {
     // The ClassicBoard's steps as square deltas (rank step x 16 + file step), in the same order.
     static constexpr int knightDeltas[8] = { -14, 18, -18, 14, 31, 33, -33, -31 };
     static constexpr int kingDeltas[8] = { -17, -16, -15, -1, 1, 15, 16, 17 };
-    // The first square a knight's (king's) step reaches, in step order, that passes test; -1 none.
-    template<class Test> static int firstKnightTarget(int square, Test test)
+    // Calls visit with each board square a knight's (king's) step reaches, in step order.
+    template<class Visit> static void forEachKnightTarget(int square, Visit visit)
     {
-        return first(knightDeltas, square, test);
+        each(knightDeltas, square, visit);
     }
-    template<class Test> static int firstKingTarget(int square, Test test) { return first(kingDeltas, square, test); }
+    template<class Visit> static void forEachKingTarget(int square, Visit visit) { each(kingDeltas, square, visit); }
+    // The first square a knight's step reaches that holds the code (not 0), -1 none: guard squares hold 0.
+    static int knightStepHolding(const uint8_t* codes, int square, int code)
+    {
+        for (int delta : knightDeltas)
+            if (codes[square + delta] == code)
+                return square + delta;
+        return -1;
+    }
 
     // The lines of MailboxPosition as square deltas.
     static constexpr int lineDelta[8] = { -17, 15, -15, 17, -16, 16, -1, 1 };
@@ -79,14 +87,11 @@ struct ExtendedBoardGeometry {
     };
 
 private:
-    template<class Test> static int first(const int (&deltas)[8], int square, Test test)
+    template<class Visit> static void each(const int (&deltas)[8], int square, Visit visit)
     {
-        for (int delta : deltas) {
-            const int to = square + delta;
-            if (boardSquares[to] && test(to))
-                return to;
-        }
-        return -1;
+        for (int delta : deltas)
+            if (boardSquares[square + delta])
+                visit(square + delta);
     }
 };
 

@@ -149,10 +149,9 @@ template<class G> void MailboxMoveGenerator<G>::addPawnMoves(int square)
 
 template<class G> void MailboxMoveGenerator<G>::addKnightMoves(int square)
 {
-    G::firstKnightTarget(square, [&](int to) {
+    G::forEachKnightTarget(square, [&](int to) {
         if ((board.squareCodes[to] & ownColour) == 0)
             addMove(square, to, board.squareCodes[to], 0, MoveKind::ORDINARY);
-        return false;
     });
 }
 
@@ -174,10 +173,9 @@ template<class G> void MailboxMoveGenerator<G>::addSlidingMoves(int square, int 
 
 template<class G> void MailboxMoveGenerator<G>::addKingMoves(int square)
 {
-    G::firstKingTarget(square, [&](int to) {
+    G::forEachKingTarget(square, [&](int to) {
         if ((board.squareCodes[to] & ownColour) == 0)
             addMove(square, to, board.squareCodes[to], 0, MoveKind::ORDINARY);
-        return false;
     });
     // Castling starts only from the king's home square, whatever the rights say.
     if (!capturesOnly && square == G::squareAt(4, ownColour == MailboxPosition<G>::WHITE ? 0 : 7))
@@ -270,7 +268,7 @@ template<class G> int MailboxMoveGenerator<G>::leastValuableAttacker(int square,
         }
     }
     const int knight = P::colourOf(side) | P::KNIGHT;
-    if (const int from = G::firstKnightTarget(square, [&](int to) { return codes[to] == knight; }); from >= 0) {
+    if (const int from = G::knightStepHolding(codes, square, knight); from >= 0) {
         type = P::KNIGHT;
         return from;
     }

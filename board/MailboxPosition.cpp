@@ -206,9 +206,7 @@ template<class G> void MailboxPosition<G>::makeMove(const Move& move)
     case MoveKind::CASTLING: {
         // The king's rights went with the mask already.
         const int rook = colourOf(us) | ROOK;
-        const bool kingSide = to > from;
-        const int corner = kingSide ? from + 3 : from - 4;
-        const int rookTo = kingSide ? from + 1 : from - 1;
+        const int corner = castlingCorner(from, to), rookTo = castledRookSquare(from, to);
         kingSquares[us] = to;
         (us == 0 ? whiteCastled : blackCastled) = true;
         pieceSquareSum[us] += pieceSquare[us][ROOK][rookTo] - pieceSquare[us][ROOK][corner];
@@ -330,9 +328,7 @@ template<class G> void MailboxPosition<G>::unmakeMove()
     }
     case MoveKind::CASTLING: {
         const int rook = colourOf(us) | ROOK;
-        const bool kingSide = to > from;
-        const int corner = kingSide ? from + 3 : from - 4;
-        const int rookTo = kingSide ? from + 1 : from - 1;
+        const int corner = castlingCorner(from, to), rookTo = castledRookSquare(from, to);
         kingSquares[us] = from;
         (us == 0 ? whiteCastled : blackCastled) = false;
         pieceSquareSum[us] -= pieceSquare[us][ROOK][rookTo] - pieceSquare[us][ROOK][corner];
@@ -388,7 +384,7 @@ template<class G> bool MailboxPosition<G>::fits(const Move& move) const
     case MoveKind::CASTLING: {
         const int home = G::squareAt(4, sideToMove == 0 ? 0 : 7);
         return type == KING && from == home && distance == 2 && target == 0 && move.promotion == 0
-            && squareCodes[to > from ? from + 3 : from - 4] == (colourOf(sideToMove) | ROOK);
+            && squareCodes[castlingCorner(from, to)] == (colourOf(sideToMove) | ROOK);
     }
     case MoveKind::ORDINARY:
         // What the generator would have marked otherwise.
@@ -417,9 +413,9 @@ template<class G> bool MailboxPosition<G>::lineAttacked(int king, int line, int 
 template<class G> bool MailboxPosition<G>::leaperOrPawnAttacks(int square, int attacker) const
 {
     const int knight = colourOf(attacker) | KNIGHT;
-    if (G::firstKnightTarget(square, [&](int from) { return squareCodes[from] == knight; }) >= 0)
-        return true;
     const uint8_t* codes = squareCodes;
+    if (G::knightStepHolding(codes, square, knight) >= 0)
+        return true;
     if (attacker == 0) {
         if (G::codeAt(codes, square, -1, -1) == (WHITE | PAWN) || G::codeAt(codes, square, 1, -1) == (WHITE | PAWN))
             return true;

@@ -28,6 +28,20 @@ public:
     static constexpr int rookLines[4] = { 6, 7, 4, 5 };
     static constexpr int bishopLines[4] = { 0, 1, 2, 3 };
     static constexpr int queenLines[8] = { 6, 7, 4, 5, 0, 1, 2, 3 };
+    // The line on which a square lies as seen from another, by their file
+    // and rank differences; -1 on none. The geometries' tables come from it.
+    static constexpr int lineByOffset(int fileDelta, int rankDelta)
+    {
+        if (fileDelta == 0 && rankDelta == 0)
+            return -1;
+        if (fileDelta == rankDelta || fileDelta == -rankDelta)
+            return (fileDelta < 0 ? 0 : 2) + (rankDelta < 0 ? 0 : 1);
+        if (fileDelta == 0)
+            return rankDelta < 0 ? 4 : 5;
+        if (rankDelta == 0)
+            return fileDelta < 0 ? 6 : 7;
+        return -1;
+    }
 
     // The rights left after a move from or to each square.
     static const std::array<uint8_t, G::SQUARES> castlingMask;
@@ -73,6 +87,10 @@ protected:
     void placeMan(int file, int rank, char pieceChar) final;
 
 private:
+    // The rook's corner and its square after castling, by the king's
+    // squares: the king side's when the king moves toward the h-file.
+    static int castlingCorner(int kingFrom, int kingTo) { return kingTo > kingFrom ? kingFrom + 3 : kingFrom - 4; }
+    static int castledRookSquare(int kingFrom, int kingTo) { return kingTo > kingFrom ? kingFrom + 1 : kingFrom - 1; }
     uint64_t squareKey(int code, int square) const { return pieceKeys[sideOf(code)][(code & 15) - 1][square]; }
     // Takes a captured man off the books of its side (not off the board).
     void removeCaptured(int code, int square, uint64_t& key);
