@@ -289,11 +289,7 @@ template<int Us> inline void BitBoardPosition::makeMoveFor(const Move& move)
     const int type = mover & 7;
     assert(mover != 0 && (mover >> 3) == Us);
 
-    Move& record = history.emplace_back(move);
-    // The draw state before is kept only when unmaking will look at it: when
-    // the position is drawn afterwards (markDrawn keeps it otherwise).
-    if (drawn) [[unlikely]]
-        record.drawStateBefore = drawState();
+    Move& record = recordMove(move);
     // The generator took the captured man from this board; en passant sets its own.
     assert(move.captured == target || move.kind == MoveKind::EN_PASSANT);
 
@@ -377,17 +373,7 @@ template<int Us> inline void BitBoardPosition::unmakeMoveFor()
     const Move& move = history.back();
     const int from = move.fromSquare, to = move.toSquare;
     const int captured = move.captured;
-    uncountRepetition(hashKey);
-    sideToMove = Us;
-    opponentSide = them;
-    hashKey = move.hashBefore;
-    epFile = move.epFileBefore;
-    castlingRights = move.castlingRightsBefore;
-    halfMoveClock = move.halfMoveClockBefore;
-    reversiblePlies = move.reversiblePliesBefore;
-    // Neither draw field changed unless the position is drawn now.
-    if (drawn) [[unlikely]]
-        restoreDrawState(move.drawStateBefore);
+    restoreStateBefore(move, Us);
 
     // A double step goes back as any pawn step does.
     if (move.kind > MoveKind::DOUBLE_STEP) [[unlikely]] {

@@ -130,11 +130,7 @@ template<class G> void MailboxPosition<G>::makeMove(const Move& move)
     const int target = squareCodes[to];
     const int type = mover & 15;
 
-    Move& record = history.emplace_back(move);
-    // The draw state before is kept when unmaking will look at it: when the
-    // position is drawn afterwards (markDrawn keeps it otherwise).
-    if (drawn)
-        record.drawStateBefore = drawState();
+    Move& record = recordMove(move);
 
     uint64_t key = hashKey ^ sideKeys[0] ^ sideKeys[1];
     if (epFile >= 0) {
@@ -288,20 +284,10 @@ template<class G> void MailboxPosition<G>::unmakeMove()
     if (history.empty()) [[unlikely]]
         throw std::logic_error("no move to take back");
     const Move& move = history.back();
-    const int us = opponentSide, them = sideToMove;
+    const int us = opponentSide;
     const int from = move.fromSquare, to = move.toSquare;
     const int captured = move.captured;
-    uncountRepetition(hashKey);
-    sideToMove = us;
-    opponentSide = them;
-    hashKey = move.hashBefore;
-    epFile = move.epFileBefore;
-    castlingRights = move.castlingRightsBefore;
-    halfMoveClock = move.halfMoveClockBefore;
-    reversiblePlies = move.reversiblePliesBefore;
-    // Neither draw field changed unless the position is drawn now.
-    if (drawn)
-        restoreDrawState(move.drawStateBefore);
+    restoreStateBefore(move, us);
 
     const int moved = squareCodes[to];
     switch (move.kind) {

@@ -196,6 +196,33 @@ protected:
         drawReason = state & 3;
         drawn = (state & 4) != 0;
     }
+    // makeMove's first step in every structure: the move's history entry.
+    Move& recordMove(const Move& move)
+    {
+        Move& record = history.emplace_back(move);
+        // The draw state before is kept only when unmaking will look at it:
+        // when the position is drawn afterwards (markDrawn keeps it otherwise).
+        if (drawn) [[unlikely]]
+            record.drawStateBefore = drawState();
+        return record;
+    }
+    // unmakeMove's first step in every structure: the shared state back from
+    // the move's history entry, the mover to move again. The board and its
+    // books, and the entry, are left to the structure.
+    void restoreStateBefore(const Move& move, int mover)
+    {
+        uncountRepetition(hashKey);
+        sideToMove = mover;
+        opponentSide = 1 - mover;
+        hashKey = move.hashBefore;
+        epFile = move.epFileBefore;
+        castlingRights = move.castlingRightsBefore;
+        halfMoveClock = move.halfMoveClockBefore;
+        reversiblePlies = move.reversiblePliesBefore;
+        // Neither draw field changed unless the position is drawn now.
+        if (drawn) [[unlikely]]
+            restoreDrawState(move.drawStateBefore);
+    }
     // Sets the draw of the move being made, keeping the state before in its history entry.
     void markDrawn(int reason)
     {
