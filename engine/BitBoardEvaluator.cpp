@@ -171,20 +171,11 @@ int BitBoardEvaluator::evaluate(int alpha, int beta)
     const int* material = p.material;
 
     // Step 1. Material, weighted more as the board empties
-    int total = material[W] + material[B];
-    int factor = 100 + (std::max(0, 78 - total) * dynamicMaterialPercent) / 78;
-    int materialScore = factor * (material[W] - material[B]);
+    const int materialScore = weightedMaterial(p);
 
     // Step 2. Lazy and material-only exits
-    if (isLazyEval() || useOnlyMaterialAndPositions) {
-        int lazy = randomizedDifference(p.pieceSquareSum[W] + materialScore, p.pieceSquareSum[B]);
-        if (p.sideToMove == B)
-            lazy = -lazy;
-        if (useOnlyMaterialAndPositions)
-            return lazy;
-        if (lazy - lazyEvalMargin >= beta || lazy + lazyEvalMargin <= alpha)
-            return lazy;
-    }
+    if (int lazy = 0; lazyExit(p, materialScore, alpha, beta, lazy))
+        return lazy;
 
     // Step 3. King neighbourhoods; a board without a king (an edit in
     // progress) gets none rather than a read off the tables.
@@ -193,45 +184,21 @@ int BitBoardEvaluator::evaluate(int alpha, int beta)
         kingNeighbours[side]
             = onBoard(kingSquare[side]) ? BitBoardPosition::attackTable[BitBoardPosition::KING][kingSquare[side]] : 0;
 
-    // Step 4. Piece-square sums
-    sideScore[W] = p.pieceSquareSum[W];
-    sideScore[B] = p.pieceSquareSum[B];
+    // Step 4. Piece-square sums, and the king's table and pawn awards
+    const bool kingOnBoard[2] = { onBoard(kingSquare[W]), onBoard(kingSquare[B]) };
+    startSideScores(p, kingOnBoard);
 
-    // Step 5. King and pawn structure
-    if (isPawnsAnalyse()) {
+    // Step 5. King shelter and pawn structure
+    if (isPawnsAnalyse() && p.pawnCount[W] + p.pawnCount[B] > 0) {
         for (int side = W; side <= B; ++side) {
-            int pieces = std::min(material[side] - p.pawnCount[side], 32);
-            int endgame = 32 - pieces;
-            if (onBoard(kingSquare[side]))
-                sideScore[side]
-                    += (pieces * tables.at(side, 6, kingSquare[side]) + endgame * tables.at(side, 7, kingSquare[side]))
-                    >> 5;
-            kingProtectAward[side] = (endgame * kingProtectingPawnAward) >> 5;
-            kingNearAward[side] = (endgame * kingNearPawnAward) >> 5;
+            if (!onBoard(kingSquare[side]))
+                continue;
+            uint64_t ownPawns = p.bitboards[side == W ? 1 : 9];
+            sideScore[side] += kingNearAward[side] * popcount(ownPawns & kingZone[kingSquare[side]])
+                + popcount(ownPawns & kingNeighbours[side]) * (kingProtectAward[side] - kingNearAward[side]);
         }
-        if ((p.castlingRights & 3) == 0 && !p.whiteCastled)
-            sideScore[W] -= kingMovedPenalty;
-        if ((p.castlingRights & 12) == 0 && !p.blackCastled)
-            sideScore[B] -= kingMovedPenalty;
-        if (p.whiteCastled) {
-            kingProtectAward[W] = kingProtectingPawnAward;
-            kingNearAward[W] = kingNearPawnAward;
-        }
-        if (p.blackCastled) {
-            kingProtectAward[B] = kingProtectingPawnAward;
-            kingNearAward[B] = kingNearPawnAward;
-        }
-        if (p.pawnCount[W] + p.pawnCount[B] > 0) {
-            for (int side = W; side <= B; ++side) {
-                if (!onBoard(kingSquare[side]))
-                    continue;
-                uint64_t ownPawns = p.bitboards[side == W ? 1 : 9];
-                sideScore[side] += kingNearAward[side] * popcount(ownPawns & kingZone[kingSquare[side]])
-                    + popcount(ownPawns & kingNeighbours[side]) * (kingProtectAward[side] - kingNearAward[side]);
-            }
-            addPawnStructure(W);
-            addPawnStructure(B);
-        }
+        addPawnStructure(W);
+        addPawnStructure(B);
     }
 
     // Step 6. Attack terms, each White's count less Black's

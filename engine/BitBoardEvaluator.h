@@ -50,9 +50,6 @@ private:
     uint64_t kingZone[64] = {};
 
     // Scratch of one call; meaningless between calls.
-    int sideScore[2] = {};
-    int kingProtectAward[2] = {};
-    int kingNearAward[2] = {};
     uint64_t kingNeighbours[2] = {};
     uint64_t pawnAttacks[2] = {};
     uint64_t pieceAttacks[2] = {};

@@ -2,7 +2,9 @@
 
 #include "ConfigFile.h"
 #include "Main.h"
+#include "Position.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -104,4 +106,52 @@ int Evaluator::randomizedDifference(int white, int black)
         difference += static_cast<int>(draw(randomSource) - (bound - 1));
     }
     return difference;
+}
+
+int Evaluator::weightedMaterial(const Position& position) const
+{
+    const int* material = position.material;
+    const int total = material[0] + material[1];
+    const int factor = 100 + (std::max(0, 78 - total) * dynamicMaterialPercent) / 78;
+    return factor * (material[0] - material[1]);
+}
+
+bool Evaluator::lazyExit(const Position& position, int material, int alpha, int beta, int& value)
+{
+    if (!isLazyEval() && !useOnlyMaterialAndPositions)
+        return false;
+    int lazy = randomizedDifference(position.pieceSquareSum[0] + material, position.pieceSquareSum[1]);
+    if (position.sideToMove == 1)
+        lazy = -lazy;
+    value = lazy;
+    return useOnlyMaterialAndPositions || lazy - lazyEvalMargin >= beta || lazy + lazyEvalMargin <= alpha;
+}
+
+void Evaluator::startSideScores(const Position& position, const bool kingOnBoard[2])
+{
+    sideScore[0] = position.pieceSquareSum[0];
+    sideScore[1] = position.pieceSquareSum[1];
+    if (!isPawnsAnalyse())
+        return;
+    for (int side = 0; side < 2; ++side) {
+        const int king = position.kingSquares[side];
+        const int pieces = std::min(position.material[side] - position.pawnCount[side], 32);
+        const int endgame = 32 - pieces;
+        if (kingOnBoard[side])
+            sideScore[side] += (pieces * tables.at(side, 6, king) + endgame * tables.at(side, 7, king)) >> 5;
+        kingProtectAward[side] = (endgame * kingProtectingPawnAward) >> 5;
+        kingNearAward[side] = (endgame * kingNearPawnAward) >> 5;
+    }
+    if ((position.castlingRights & 3) == 0 && !position.whiteCastled)
+        sideScore[0] -= kingMovedPenalty;
+    if ((position.castlingRights & 12) == 0 && !position.blackCastled)
+        sideScore[1] -= kingMovedPenalty;
+    if (position.whiteCastled) {
+        kingProtectAward[0] = kingProtectingPawnAward;
+        kingNearAward[0] = kingNearPawnAward;
+    }
+    if (position.blackCastled) {
+        kingProtectAward[1] = kingProtectingPawnAward;
+        kingNearAward[1] = kingNearPawnAward;
+    }
 }

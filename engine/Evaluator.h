@@ -7,6 +7,7 @@
 #include <string>
 
 class ConfigFile;
+class Position;
 
 // The static evaluator: scores its worker's position for the side to move,
 // in centipawns, within an alpha-beta window. One per worker set; called by
@@ -40,6 +41,19 @@ protected:
     // white - black plus the random term.
     int randomizedDifference(int white, int black);
 
+    // The steps every structure's evaluation shares.
+    // White's material less Black's, weighted more as the board empties.
+    int weightedMaterial(const Position& position) const;
+    // Whether material and tables alone decide: always when nothing else
+    // counts, with lazy evaluation when they lie beyond the window by the
+    // margin. Then value receives them, from the side to move.
+    bool lazyExit(const Position& position, int material, int alpha, int beta, int& value);
+    // sideScore from the piece-square sums; for the pawn analysis the king
+    // table blended by the material left (for a king on the board), the
+    // penalty for rights lost before castling, and the king-pawn awards,
+    // scaled the same way or in full after castling.
+    void startSideScores(const Position& position, const bool kingOnBoard[2]);
+
     int dynamicMaterialPercent = 0;
     int isolatedPawnPenalty = 0;
     int doubledPawnPenalty = 0;
@@ -52,11 +66,16 @@ protected:
     bool useOnlyMaterialAndPositions = false;
     PieceSquareTables tables;
 
+    // Scratch of one call; meaningless between calls.
+    int sideScore[2] = {};
+    int kingProtectAward[2] = {};
+    int kingNearAward[2] = {};
+
 private:
     void readPositionTable(const ConfigFile& config, const std::string& name, int piece);
 
-    std::atomic<int> maxRandom{0};
-    std::atomic<bool> pawnsAnalyse{false};
-    std::atomic<bool> lazyEval{false};
+    std::atomic<int> maxRandom { 0 };
+    std::atomic<bool> pawnsAnalyse { false };
+    std::atomic<bool> lazyEval { false };
     std::mt19937_64 randomSource;
 };

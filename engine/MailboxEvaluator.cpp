@@ -78,58 +78,26 @@ template<class G> void MailboxEvaluator<G>::addPawnStructure(int side)
 template<class G> int MailboxEvaluator<G>::evaluate(int alpha, int beta)
 {
     const MailboxPosition<G>& p = *position;
-    const int* material = p.material;
 
     // Step 1. Material, weighted more as the board empties
-    const int total = material[W] + material[B];
-    const int factor = 100 + (std::max(0, 78 - total) * dynamicMaterialPercent) / 78;
-    const int materialScore = factor * (material[W] - material[B]);
+    const int materialScore = weightedMaterial(p);
 
     // Step 2. Lazy and material-only exits
-    if (isLazyEval() || useOnlyMaterialAndPositions) {
-        int lazy = randomizedDifference(p.pieceSquareSum[W] + materialScore, p.pieceSquareSum[B]);
-        if (p.sideToMove == B)
-            lazy = -lazy;
-        if (useOnlyMaterialAndPositions)
-            return lazy;
-        if (lazy - lazyEvalMargin >= beta || lazy + lazyEvalMargin <= alpha)
-            return lazy;
-    }
+    if (int lazy = 0; lazyExit(p, materialScore, alpha, beta, lazy))
+        return lazy;
 
-    // Step 3. Piece-square sums
-    sideScore[W] = p.pieceSquareSum[W];
-    sideScore[B] = p.pieceSquareSum[B];
+    // Step 3. Piece-square sums, and the king's table and pawn awards; a
+    // board without a king (an edit in progress) gets no king terms rather
+    // than a read off the tables.
+    const bool kingOnBoard[2] = { G::isBoardSquare(p.kingSquares[W]), G::isBoardSquare(p.kingSquares[B]) };
+    startSideScores(p, kingOnBoard);
 
-    // Step 4. King and pawn structure; a board without a king (an edit in
-    // progress) gets no king terms rather than a read off the tables.
-    if (isPawnsAnalyse()) {
-        for (int side = W; side <= B; ++side) {
-            const int king = p.kingSquares[side];
-            const int pieces = std::min(material[side] - p.pawnCount[side], 32);
-            const int endgame = 32 - pieces;
-            if (G::isBoardSquare(king))
-                sideScore[side] += (pieces * tables.at(side, 6, king) + endgame * tables.at(side, 7, king)) >> 5;
-            kingProtectAward[side] = (endgame * kingProtectingPawnAward) >> 5;
-            kingNearAward[side] = (endgame * kingNearPawnAward) >> 5;
-        }
-        if ((p.castlingRights & 3) == 0 && !p.whiteCastled)
-            sideScore[W] -= kingMovedPenalty;
-        if ((p.castlingRights & 12) == 0 && !p.blackCastled)
-            sideScore[B] -= kingMovedPenalty;
-        if (p.whiteCastled) {
-            kingProtectAward[W] = kingProtectingPawnAward;
-            kingNearAward[W] = kingNearPawnAward;
-        }
-        if (p.blackCastled) {
-            kingProtectAward[B] = kingProtectingPawnAward;
-            kingNearAward[B] = kingNearPawnAward;
-        }
-        if (p.pawnCount[W] + p.pawnCount[B] > 0) {
-            addKingShelter(W);
-            addKingShelter(B);
-            addPawnStructure(W);
-            addPawnStructure(B);
-        }
+    // Step 4. King shelter and pawn structure
+    if (isPawnsAnalyse() && p.pawnCount[W] + p.pawnCount[B] > 0) {
+        addKingShelter(W);
+        addKingShelter(B);
+        addPawnStructure(W);
+        addPawnStructure(B);
     }
 
     // Step 5. Sum for White, then from the side to move

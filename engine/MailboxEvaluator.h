@@ -25,9 +25,4 @@ private:
     void addPawnStructure(int side);
 
     MailboxPosition<G>* position = nullptr;
-
-    // Scratch of one call; meaningless between calls.
-    int sideScore[2] = {};
-    int kingProtectAward[2] = {};
-    int kingNearAward[2] = {};
 };
