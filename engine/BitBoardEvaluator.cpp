@@ -78,40 +78,15 @@ uint64_t BitBoardEvaluator::trimRay(uint64_t ray, bool upward) const
     return ray & (~highest + 1);
 }
 
-int BitBoardEvaluator::passedPawnAward(int side, int file) const
+Evaluator::PawnView BitBoardEvaluator::pawnView() const
 {
-    int pawns = position->pawnsPerFile[side][file];
-    int ownPawn = side == W ? 1 : 9;
-    int award = 0;
-    int met = 0;
-    // From the side's second rank towards its last; a pawn on its own first
-    // rank (only in an edited position) is never met and earns nothing.
-    for (int k = 0; k < 7 && met < pawns; ++k) {
-        int rank = side == W ? 1 + k : 6 - k;
-        if (position->squareCodes[file + 8 * rank] == ownPawn) {
-            award += freePawnMinAward + k * k * freePawnStep;
-            ++met;
-        }
-    }
-    return award;
+    const BitBoardPosition& p = *position;
+    return { p.squareCodes, 0, 8, { 1, 9 }, { p.pawnsPerFile[W], p.pawnsPerFile[B] } };
 }
 
-void BitBoardEvaluator::addPawnStructure(int side)
+int BitBoardEvaluator::passedPawnAward(int side, int file) const
 {
-    const int* own = position->pawnsPerFile[side];
-    const int* opp = position->pawnsPerFile[1 - side];
-    auto count = [](const int* perFile, int file) { return file < 0 || file > 7 ? 0 : perFile[file]; };
-    for (int file = 0; file < 8; ++file) {
-        int n = own[file];
-        if (n <= 0)
-            continue;
-        if (n >= 2)
-            sideScore[side] -= n * doubledPawnPenalty;
-        if (count(own, file - 1) == 0 && count(own, file + 1) == 0)
-            sideScore[side] -= isolatedPawnPenalty * n;
-        if (count(opp, file - 1) == 0 && count(opp, file) == 0 && count(opp, file + 1) == 0)
-            sideScore[side] += passedPawnAward(side, file);
-    }
+    return freePawnAward(pawnView(), side, file);
 }
 
 void BitBoardEvaluator::computeAttackSets()
@@ -197,8 +172,9 @@ int BitBoardEvaluator::evaluate(int alpha, int beta)
             sideScore[side] += kingNearAward[side] * popcount(ownPawns & kingZone[kingSquare[side]])
                 + popcount(ownPawns & kingNeighbours[side]) * (kingProtectAward[side] - kingNearAward[side]);
         }
-        addPawnStructure(W);
-        addPawnStructure(B);
+        const PawnView pawns = pawnView();
+        addPawnFiles(pawns, W);
+        addPawnFiles(pawns, B);
     }
 
     // Step 6. Attack terms, each White's count less Black's

@@ -31,7 +31,7 @@ public:
     static constexpr uint64_t upperHalfMask = 0xFFFFFFFF00000000ULL; // ranks 5-8
 
 private:
-    void addPawnStructure(int side);
+    PawnView pawnView() const;
     void computeAttackSets();
 
     BitBoardPosition* position = nullptr;

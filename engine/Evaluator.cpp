@@ -155,3 +155,38 @@ void Evaluator::startSideScores(const Position& position, const bool kingOnBoard
         kingNearAward[1] = kingNearPawnAward;
     }
 }
+
+int Evaluator::freePawnAward(const PawnView& board, int side, int file) const
+{
+    const int pawns = board.pawnsPerFile[side][file];
+    int award = 0;
+    int met = 0;
+    // From the side's second rank towards its last; a pawn on its own first
+    // rank (only in an edited position) is never met and earns nothing.
+    for (int k = 0; k < 7 && met < pawns; ++k) {
+        const int rank = side == 0 ? 1 + k : 6 - k;
+        if (board.codes[board.firstSquare + file + board.rankStep * rank] == board.pawnCode[side]) {
+            award += freePawnMinAward + k * k * freePawnStep;
+            ++met;
+        }
+    }
+    return award;
+}
+
+void Evaluator::addPawnFiles(const PawnView& board, int side)
+{
+    const int* own = board.pawnsPerFile[side];
+    const int* opp = board.pawnsPerFile[1 - side];
+    auto count = [](const int* perFile, int file) { return file < 0 || file > 7 ? 0 : perFile[file]; };
+    for (int file = 0; file < 8; ++file) {
+        const int n = own[file];
+        if (n <= 0)
+            continue;
+        if (n >= 2)
+            sideScore[side] -= n * doubledPawnPenalty;
+        if (count(own, file - 1) == 0 && count(own, file + 1) == 0)
+            sideScore[side] -= isolatedPawnPenalty * n;
+        if (count(opp, file - 1) == 0 && count(opp, file) == 0 && count(opp, file + 1) == 0)
+            sideScore[side] += freePawnAward(board, side, file);
+    }
+}

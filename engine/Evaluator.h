@@ -3,6 +3,7 @@
 #include "PieceSquareTables.h"
 
 #include <atomic>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -53,6 +54,21 @@ protected:
     // penalty for rights lost before castling, and the king-pawn awards,
     // scaled the same way or in full after castling.
     void startSideScores(const Position& position, const bool kingOnBoard[2]);
+
+    // A structure's board as the shared pawn terms read it: its piece codes,
+    // square = firstSquare + file + rankStep x rank, each side's pawn code and
+    // pawns per file a..h.
+    struct PawnView {
+        const uint8_t* codes;
+        int firstSquare;
+        int rankStep;
+        int pawnCode[2];
+        const int* pawnsPerFile[2];
+    };
+    // The free-pawn award of one file of a side.
+    int freePawnAward(const PawnView& board, int side, int file) const;
+    // Doubled, isolated and free pawns of a side, into sideScore.
+    void addPawnFiles(const PawnView& board, int side);
 
     int dynamicMaterialPercent = 0;
     int isolatedPawnPenalty = 0;

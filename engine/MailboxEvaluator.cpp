@@ -19,23 +19,18 @@ MailboxEvaluator<G>::MailboxEvaluator(const ConfigFile& config)
 {
 }
 
-template<class G> int MailboxEvaluator<G>::passedPawnAward(int side, int file) const
+template<class G> Evaluator::PawnView MailboxEvaluator<G>::pawnView() const
 {
     using P = MailboxPosition<G>;
-    const int pawns = position->pawnsPerFile[side][file + G::FIRST_COLUMN];
-    const int ownPawn = P::colourOf(side) | P::PAWN;
-    int award = 0;
-    int met = 0;
-    // From the side's second rank towards its last; a pawn on its own first
-    // rank (only in an edited position) is never met and earns nothing.
-    for (int k = 0; k < 7 && met < pawns; ++k) {
-        const int rank = side == W ? 1 + k : 6 - k;
-        if (position->squareCodes[G::squareAt(file, rank)] == ownPawn) {
-            award += freePawnMinAward + k * k * freePawnStep;
-            ++met;
-        }
-    }
-    return award;
+    const P& p = *position;
+    // The counts start at file a's column.
+    return { p.squareCodes, G::squareAt(0, 0), G::RANK_STEP, { P::WHITE | P::PAWN, P::BLACK | P::PAWN },
+        { p.pawnsPerFile[W] + G::FIRST_COLUMN, p.pawnsPerFile[B] + G::FIRST_COLUMN } };
+}
+
+template<class G> int MailboxEvaluator<G>::passedPawnAward(int side, int file) const
+{
+    return freePawnAward(pawnView(), side, file);
 }
 
 template<class G> void MailboxEvaluator<G>::addKingShelter(int side)
@@ -54,25 +49,6 @@ template<class G> void MailboxEvaluator<G>::addKingShelter(int side)
             const bool adjacent = std::abs(file - kingFile) <= 1 && std::abs(rank - kingRank) <= 1;
             sideScore[side] += adjacent ? kingProtectAward[side] : kingNearAward[side];
         }
-}
-
-template<class G> void MailboxEvaluator<G>::addPawnStructure(int side)
-{
-    // By file: the counts start at file a's column.
-    const int* own = position->pawnsPerFile[side] + G::FIRST_COLUMN;
-    const int* opp = position->pawnsPerFile[1 - side] + G::FIRST_COLUMN;
-    auto count = [](const int* perFile, int file) { return file < 0 || file > 7 ? 0 : perFile[file]; };
-    for (int file = 0; file < 8; ++file) {
-        const int n = own[file];
-        if (n <= 0)
-            continue;
-        if (n >= 2)
-            sideScore[side] -= n * doubledPawnPenalty;
-        if (count(own, file - 1) == 0 && count(own, file + 1) == 0)
-            sideScore[side] -= isolatedPawnPenalty * n;
-        if (count(opp, file - 1) == 0 && count(opp, file) == 0 && count(opp, file + 1) == 0)
-            sideScore[side] += passedPawnAward(side, file);
-    }
 }
 
 template<class G> int MailboxEvaluator<G>::evaluate(int alpha, int beta)
@@ -96,8 +72,9 @@ template<class G> int MailboxEvaluator<G>::evaluate(int alpha, int beta)
     if (isPawnsAnalyse() && p.pawnCount[W] + p.pawnCount[B] > 0) {
         addKingShelter(W);
         addKingShelter(B);
-        addPawnStructure(W);
-        addPawnStructure(B);
+        const PawnView pawns = pawnView();
+        addPawnFiles(pawns, W);
+        addPawnFiles(pawns, B);
     }
 
     // Step 5. Sum for White, then from the side to move

@@ -22,7 +22,7 @@ public:
 
 private:
     void addKingShelter(int side);
-    void addPawnStructure(int side);
+    PawnView pawnView() const;
 
     MailboxPosition<G>* position = nullptr;
 };
