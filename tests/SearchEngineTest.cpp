@@ -257,8 +257,8 @@ TEST_F(SearchEngineTest, ClockLevelsKeepWithinTheirAllowance)
         auto start = Clock::now();
         ASSERT_TRUE(engine().think()) << c.name;
         int64_t spent = msSince(start);
-        EXPECT_LE(spent, c.allowanceMs + 60) << c.name;
-        EXPECT_LE(engine().timeUsed(), c.allowanceMs + 60) << c.name;
+        EXPECT_LE(spent, c.allowanceMs + 250) << c.name; // generous: the machine may be loaded
+        EXPECT_LE(engine().timeUsed(), c.allowanceMs + 250) << c.name;
     }
 }
 

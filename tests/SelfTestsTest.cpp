@@ -299,8 +299,12 @@ TEST_F(SelfTests, EpdTestThatEndsEarlyLeavesTheClockRules)
         EXPECT_NE(err.find(std::string(name) + ".epd"), std::string::npos) << err;
         EXPECT_FALSE(std::any_of(
             session.begin(), session.end(), [](const std::string& l) { return l.rfind("Passed ", 0) == 0; }));
-        EXPECT_TRUE(contains(session, "timeLeft = 1000"));
-        EXPECT_FALSE(contains(session, "timeForPuzzle = 1000"));
+        // Back on the clock rules: the next search logs the time left (a few ms may
+        // already have passed), not a fixed time per position.
+        EXPECT_TRUE(std::any_of(
+            session.begin(), session.end(), [](const std::string& l) { return l.rfind("timeLeft = ", 0) == 0; }));
+        EXPECT_FALSE(std::any_of(
+            session.begin(), session.end(), [](const std::string& l) { return l.rfind("timeForPuzzle = ", 0) == 0; }));
     }
 }
 
