@@ -68,22 +68,26 @@ void PonderThread::run()
 {
     std::unique_lock lock(mutex);
     while (true) {
-        // Step 1. Idle: tell a waiting stopper, then wait for a request
-        state = IDLE;
-        notifyIdle();
+        // Step 1. Wait for a request. The state starts idle; setting it here
+        // instead could drop a request made before the thread first ran.
         changed.wait(lock, [this] { return state != IDLE || !running.load(std::memory_order_relaxed); });
 
         // Step 2.
         if (!running.load(std::memory_order_relaxed))
             return;
-        // A stop that came before the search began leaves nothing to do.
-        if (state != PONDER_REQUESTED)
-            continue;
 
-        // Steps 3 and 4. The search runs without the lock, so that a stopper can take it.
-        lock.unlock();
-        ponder();
-        lock.lock();
+        // Steps 3 and 4. The search runs without the lock, so that a stopper
+        // can take it. A stop that came before the search began leaves
+        // nothing to do.
+        if (state == PONDER_REQUESTED) {
+            lock.unlock();
+            ponder();
+            lock.lock();
+        }
+
+        // Step 5. Idle again: tell a waiting stopper.
+        state = IDLE;
+        notifyIdle();
     }
 }
 
