@@ -1,6 +1,9 @@
 #include "PonderThread.h"
 
+#include "Main.h"
 #include "SearchEngine.h"
+
+#include <exception>
 
 PonderThread::PonderThread(SearchEngine& searchEngine)
     : engine(searchEngine)
@@ -81,7 +84,11 @@ void PonderThread::run()
         // nothing to do.
         if (state == PONDER_REQUESTED) {
             lock.unlock();
-            ponder();
+            try {
+                ponder();
+            } catch (const std::exception& error) {
+                Main::reportException(error);
+            }
             lock.lock();
         }
 
