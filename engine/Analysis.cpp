@@ -211,6 +211,8 @@ std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int pli
             engine.candidates = std::move(candidates);
         }
     } restore { *this };
+    if (plies > 0)
+        positions[0]->requirePlayable();
     setLevelMode(2);
     setDepthLimit(plies);
     setUseOpeningBook(false);
