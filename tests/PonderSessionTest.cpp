@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <sstream>
 
 using testsupport::lines;
 using testsupport::WorkDir;
@@ -18,8 +18,23 @@ using Lines = std::vector<std::string>;
 // Long enough for the pondering search to print its first lines.
 constexpr int PAUSE_MS = 1500;
 
-const std::regex infoLine("^[ 0-9]{2}  [ 0-9-]{5}  [ 0-9]{5,}  [ 0-9]{8,}  .*");
-const std::regex moveText("[a-h][1-8][a-h][1-8][qrbn]?");
+// The search's information line: depth, score, time, nodes and variation in
+// columns of 2, 5, 5 and 8 with two blanks between.
+bool isInfoLine(const std::string& line)
+{
+    if (line.size() < 28 || line.compare(2, 2, "  ") != 0 || line.compare(9, 2, "  ") != 0)
+        return false;
+    std::istringstream in(line);
+    long depth = 0, score = 0, time = 0, nodes = 0;
+    return static_cast<bool>(in >> depth >> score >> time >> nodes) && depth >= 1;
+}
+
+bool isMoveText(const std::string& text)
+{
+    auto in = [](char c, char low, char high) { return c >= low && c <= high; };
+    return (text.size() == 4 || (text.size() == 5 && std::string("qrbn").find(text[4]) != std::string::npos))
+        && in(text[0], 'a', 'h') && in(text[1], '1', '8') && in(text[2], 'a', 'h') && in(text[3], '1', '8');
+}
 
 size_t indexOf(const Lines& all, const std::string& prefix)
 {
@@ -33,7 +48,7 @@ int infoLinesBetween(const Lines& log, const std::string& after, const std::stri
     size_t from = indexOf(log, after);
     int count = 0;
     for (size_t i = from + 1; i < log.size() && log[i].rfind(until, 0) != 0; ++i)
-        count += std::regex_match(log[i], infoLine);
+        count += isInfoLine(log[i]);
     return from < log.size() ? count : -1;
 }
 
@@ -43,7 +58,7 @@ bool allMoves(const std::string& list, const std::string& separator)
     while (start <= list.size()) {
         size_t at = list.find(separator, start);
         std::string move = list.substr(start, at == std::string::npos ? std::string::npos : at - start);
-        if (!std::regex_match(move, moveText))
+        if (!isMoveText(move))
             return false;
         if (at == std::string::npos)
             return true;
