@@ -8,6 +8,7 @@
 #include "Main.h"
 #include "MoveGenerator.h"
 #include "MoveList.h"
+#include "PonderThread.h"
 #include "Position.h"
 #include "TableSizing.h"
 
@@ -442,6 +443,7 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
         throw std::invalid_argument("worker sets of different sizes");
 
     // Step 4. The pondering thread starts here and goes idle.
+    ponderThread = std::make_unique<PonderThread>(*this);
 
     // Step 5. Per-thread state; with more than one worker set the search
     // workers start here and wait for work.
@@ -480,7 +482,11 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
     book.loadBook("Morvain.book");
 }
 
-SearchEngine::~SearchEngine() = default;
+SearchEngine::~SearchEngine()
+{
+    // The pondering search uses the worker sets and the table: it ends first.
+    ponderThread.reset();
+}
 
 void SearchEngine::readSettings(const ConfigFile& config)
 {
@@ -1078,12 +1084,25 @@ std::vector<Move> SearchEngine::thinkCandidates()
 
 void SearchEngine::startPondering()
 {
-    // The pondering thread is asked here once it exists: only after a
-    // searched move since the clock was reset, and when pondering is on.
+    if (!engineMovedSinceReset.load(std::memory_order_relaxed) || !usePondering())
+        return;
+    ponderingActive.store(true, std::memory_order_relaxed);
+    ponderThread->requestPonder();
 }
 
+// Also with pondering switched off: a search started before the switch must
+// end before anyone changes the positions.
 void SearchEngine::stopPondering()
 {
-    if (!usePondering() || ponderState() == 0)
-        return;
+    ponderThread->stopAndWait([this] { ponderingActive.store(false, std::memory_order_relaxed); });
+}
+
+void SearchEngine::notifyPonderIdle()
+{
+    ponderThread->notifyIdle();
+}
+
+int SearchEngine::ponderState() const
+{
+    return ponderThread->ponderState();
 }

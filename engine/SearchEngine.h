@@ -18,6 +18,7 @@ class ConfigFile;
 class Evaluator;
 class MoveGenerator;
 class MoveList;
+class PonderThread;
 class Position;
 
 // The one search of a Game: opening book, iterative deepening under the
@@ -80,11 +81,29 @@ public:
     // The moves stored along the line from position 0, depths falling strictly.
     std::string principalVariation(int depth);
 
-    // Pondering control; the pondering thread plugs in here.
+    // Pondering: the background search while the user thinks.
+    // Starts it after a searched move since the clock was reset, when pondering is on.
     void startPondering();
+    // Returns once no pondering search runs; at once when none does.
     void stopPondering();
-    int ponderState() const { return 0; }
-    std::mutex& ponderLockObject() { return ponderLock; }
+    void notifyPonderIdle();
+    int ponderState() const;
+    PonderThread& ponderThreadObject() { return *ponderThread; }
+
+    // Analysis, hints and game paths, on position 0; each leaves the
+    // positions and the engine's clock as it found them.
+    // The best score of a quick deepening (1000 ms, or to maxDepth when
+    // depthLimited); callers run prepareSearch first.
+    int quickAnalysis(bool depthLimited, int maxDepth);
+    // The best moves joined by ", " (the hint), or the verbose analysis;
+    // nothing when userMove is among the best moves.
+    std::optional<std::string> analyse(const std::optional<Move>& userMove, bool verbose);
+    // A line of play of that many plies, each move followed by a blank; it
+    // stops early where the side to move has no move.
+    std::string gamePath(const std::optional<Move>& firstMove, int plies);
+    std::string scoreText();
+    bool isStaticEvalAtLeastPawn();
+    int analysisDepth() const { return analysisDepthValue.load(std::memory_order_relaxed); }
 
     // Settings.
     bool useQuiescence() const { return useQuiescenceFlag.load(std::memory_order_relaxed); }
@@ -155,6 +174,8 @@ private:
     std::optional<Move> fallbackMove();
     void logLine(const std::string& text) const;
     void readSettings(const ConfigFile& config);
+    // The legal root moves scoring best, in root order; score becomes their score.
+    std::vector<Move> bestLegalRootMoves(int& score);
 
     std::vector<Position*> positions;
     std::vector<MoveGenerator*> moveGenerators;
@@ -182,7 +203,7 @@ private:
     std::atomic<int64_t> timeCorrectionValue { 0 };
     std::atomic<int64_t> searchStartTime { 0 };
     std::atomic<int> threadCountValue { 1 };
-    std::atomic<int> analysisDepth { 0 };
+    std::atomic<int> analysisDepthValue { 0 };
 
     std::atomic<bool> useQuiescenceFlag { true };
     std::atomic<bool> useOpeningBookFlag { true };
@@ -208,9 +229,9 @@ private:
     std::mt19937_64 randomSource;
 
     OpeningBook book;
-    // The pondering thread waits for its stopper on this lock.
-    std::mutex ponderLock;
     // Per thread index: killers, node counters, abort flag, move lists.
     std::vector<std::unique_ptr<ThreadState>> threads;
     std::unique_ptr<TranspositionTable> transpositionTable;
+    // Last, so that it is stopped and joined before anything it searches with goes.
+    std::unique_ptr<PonderThread> ponderThread;
 };

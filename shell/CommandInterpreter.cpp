@@ -176,8 +176,9 @@ void CommandInterpreter::answerUserMove(const Tokens& tokens)
     game.makeMove(*reply);
     if (!isSilent(tokens))
         printBoard();
-    game.checkGameEnd(true, true);
-    engine.startPondering();
+    // A reply that ended the game leaves nothing to ponder on.
+    if (!game.checkGameEnd(true, true))
+        engine.startPondering();
 }
 
 bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
@@ -188,17 +189,19 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
             engine.setTimeLeft(longArgument(tokens[1]) * 10);
             return true;
         }
+        // The file and book commands read the positions a pondering search moves on.
         if (word == "savegame" && tokens.size() >= 2) {
+            stopPondering();
             saveGame(tokens[1] + ".pgn");
             return true;
         }
         if ((word == "createopenbook" || word == "createfullbook") && tokens.size() >= 2) {
-            // The builder replaces the lines the engine reads: nothing may search meanwhile.
             stopPondering();
             engine.openingBook().createBook(tokens[1], word == "createfullbook");
             return true;
         }
         if (word == "bookproduct" && tokens.size() >= 2) {
+            stopPondering();
             OpeningBook::bookProduct(tokens[1]);
             return true;
         }
@@ -236,7 +239,7 @@ bool CommandInterpreter::executeCommand(const Tokens& tokens)
     // Set-up, file and timing commands drop their failures without a word;
     // the line then ends as "Unknown command".
     try {
-        if (setupCommand(tokens) || fileCommand(tokens) || selfTestCommand(tokens))
+        if (setupCommand(tokens) || fileCommand(tokens) || pathCommand(tokens) || selfTestCommand(tokens))
             return true;
     } catch (const std::exception&) {
         return false;
@@ -308,6 +311,14 @@ bool CommandInterpreter::fileCommand(const Tokens& tokens)
         return true;
     }
     return false;
+}
+
+bool CommandInterpreter::pathCommand(const Tokens& tokens)
+{
+    if (tokens[0] != "debugpath" || tokens.size() < 2)
+        return false;
+    Main::writeLine("debug path: " + engine.gamePath(std::nullopt, integerArgument(tokens[1])));
+    return true;
 }
 
 bool CommandInterpreter::selfTestCommand(const Tokens& tokens)
@@ -388,6 +399,16 @@ bool CommandInterpreter::engineCommand(const Tokens& tokens)
     if (word == "tableinfo") {
         Main::writeLine("transposition table used space: " + std::to_string(engine.usedTranspositionEntries()) + " of "
             + std::to_string(engine.transpositionTableSize()));
+        return true;
+    }
+    if (word == "hint") {
+        std::optional<std::string> hint = engine.analyse(std::nullopt, hasArgument);
+        Main::print("Hint: " + hint.value_or(""));
+        return true;
+    }
+    if (word == "draw") {
+        if (engine.isStaticEvalAtLeastPawn())
+            Main::writeLine("offer draw");
         return true;
     }
     if (word == "quiescencesearch" && (argument == "on" || argument == "off")) {

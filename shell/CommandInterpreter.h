@@ -47,6 +47,7 @@ private:
     // handled by its caller.
     bool setupCommand(const Tokens& tokens); // dropped silently when they fail
     bool fileCommand(const Tokens& tokens); // dropped silently when they fail
+    bool pathCommand(const Tokens& tokens); // dropped silently when it fails
     bool generalCommand(const Tokens& tokens); // reported when they fail
     bool engineCommand(const Tokens& tokens); // reported when they fail
     bool selfTestCommand(const Tokens& tokens); // dropped silently when they fail

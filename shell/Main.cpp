@@ -85,7 +85,8 @@ int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
         showMessage("Config2 not loaded", false);
     }
 
-    // The games live until the process ends; the exit skips their destructors.
+    // The games live until the mode ends; then their engines stop and join
+    // their threads. A fatal error's exit skips their destructors.
     static std::unique_ptr<Game> game;
     static std::unique_ptr<Game> secondGame;
     game = std::make_unique<Game>(*config);
@@ -101,9 +102,13 @@ int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
         } catch (const std::exception& e) {
             showMessage("Game User Interface: " + errorText(e), true);
         }
+        secondGame.reset();
+        game.reset();
         return 0;
     }
 
     runConsole(*game);
+    secondGame.reset();
+    game.reset();
     return 0;
 }

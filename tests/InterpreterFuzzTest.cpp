@@ -6,6 +6,7 @@
 #include "CommandInterpreter.h"
 #include "Main.h"
 #include "MoveGenerator.h"
+#include "SearchEngine.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,6 +72,9 @@ const char* const commandWords[] = {
     "quit",
     "go",
     "level",
+    "draw",
+    "easy",
+    "hard",
     "",
 };
 
@@ -237,6 +241,8 @@ TEST(InterpreterFuzz, BadInputLeavesEveryWorkerInStep)
             std::string line = fuzzer.line(*game, cwd.workDir());
             uint64_t before = game->getPosition(0).hashKey;
             interpreter.execute(Main::splitTokens(line));
+            // The engine may ponder after its reply: the positions are looked at once it stopped.
+            game->getEngine().stopPondering();
             changed += game->getPosition(0).hashKey != before;
             testing::AssertionResult inStep = gametest::workersInStep(*game);
             std::string problem = game->getPosition(0).consistencyProblem();

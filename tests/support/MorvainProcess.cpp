@@ -58,6 +58,12 @@ bool WorkDir::exists(const std::string& name) const
 RunResult WorkDir::run(const std::vector<std::string>& args, const std::string& input,
                        double timeoutSeconds, const std::map<std::string, std::string>& env) const
 {
+    return runPaced(args, {input}, 0, timeoutSeconds, env);
+}
+
+RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vector<std::string>& chunks,
+                            int pauseMs, double timeoutSeconds, const std::map<std::string, std::string>& env) const
+{
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
@@ -91,12 +97,20 @@ RunResult WorkDir::run(const std::vector<std::string>& args, const std::string& 
     signal(SIGPIPE, SIG_IGN);
 
     RunResult result;
+    size_t chunk = 0;
     size_t written = 0;
     int inFd = inPipe[1];
-    if (input.empty()) {
+    // Empty chunks are skipped; a pause comes before every chunk but the first.
+    auto skipEmpty = [&] {
+        while (chunk < chunks.size() && chunks[chunk].empty())
+            ++chunk;
+    };
+    skipEmpty();
+    if (chunk == chunks.size()) {
         close(inFd);
         inFd = -1;
     }
+    auto nextWrite = std::chrono::steady_clock::now();
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     bool outOpen = true, errOpen = true;
@@ -113,8 +127,14 @@ RunResult WorkDir::run(const std::vector<std::string>& args, const std::string& 
         int outIndex = -1, errIndex = -1, inIndex = -1;
         if (outOpen) { fds[n] = {outPipe[0], POLLIN, 0}; outIndex = n++; }
         if (errOpen) { fds[n] = {errPipe[0], POLLIN, 0}; errIndex = n++; }
-        if (inFd >= 0) { fds[n] = {inFd, POLLOUT, 0}; inIndex = n++; }
-        if (poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long>(left, 1000))) < 0)
+        long wait = std::min<long>(left, 1000);
+        if (inFd >= 0) {
+            auto untilWrite = std::chrono::duration_cast<std::chrono::milliseconds>(
+                nextWrite - std::chrono::steady_clock::now()).count();
+            if (untilWrite <= 0) { fds[n] = {inFd, POLLOUT, 0}; inIndex = n++; }
+            else wait = std::min<long>(wait, untilWrite);
+        }
+        if (poll(fds, static_cast<nfds_t>(n), static_cast<int>(wait)) < 0)
             continue;
         if (outIndex >= 0 && fds[outIndex].revents) {
             ssize_t r = ::read(outPipe[0], buffer, sizeof buffer);
@@ -125,6 +145,7 @@ RunResult WorkDir::run(const std::vector<std::string>& args, const std::string& 
             if (r <= 0) errOpen = false; else result.err.append(buffer, static_cast<size_t>(r));
         }
         if (inIndex >= 0 && fds[inIndex].revents) {
+            const std::string& input = chunks[chunk];
             ssize_t w = ::write(inFd, input.data() + written, input.size() - written);
             if (w <= 0) {
                 close(inFd);
@@ -132,8 +153,14 @@ RunResult WorkDir::run(const std::vector<std::string>& args, const std::string& 
             } else {
                 written += static_cast<size_t>(w);
                 if (written == input.size()) {
-                    close(inFd);
-                    inFd = -1;
+                    ++chunk;
+                    written = 0;
+                    skipEmpty();
+                    nextWrite = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
+                    if (chunk == chunks.size()) {
+                        close(inFd);
+                        inFd = -1;
+                    }
                 }
             }
         }

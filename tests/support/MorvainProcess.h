@@ -33,6 +33,9 @@ public:
     // Runs build/morvain here; kills it after timeoutSeconds.
     RunResult run(const std::vector<std::string>& args, const std::string& input,
                   double timeoutSeconds = 60, const std::map<std::string, std::string>& env = {}) const;
+    // The same with the input in chunks, pauseMs apart, as a person types.
+    RunResult runPaced(const std::vector<std::string>& args, const std::vector<std::string>& chunks, int pauseMs,
+                       double timeoutSeconds = 60, const std::map<std::string, std::string>& env = {}) const;
 
 private:
     std::string path_;

@@ -1,0 +1,254 @@
+// Analysis, hints and game paths of SearchEngine: quick deepenings on
+// position 0 and lines of play from it.
+#include "SearchEngine.h"
+
+#include "Evaluator.h"
+#include "MoveGenerator.h"
+#include "MoveList.h"
+#include "PonderThread.h"
+#include "Position.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+constexpr int MATE = SearchEngine::MATE_SCORE;
+
+const Move* findIn(const MoveList& list, const Move& move)
+{
+    for (const Move& candidate : list) {
+        if (candidate.isSameMove(move))
+            return &candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
+{
+    Position& position = *positions[0];
+    position.requirePlayable();
+    // A pondering search that ended by itself on a mate leaves its flag on,
+    // which would keep the clock checks off and the analysis from ending.
+    if (ponderState() == PonderThread::IDLE)
+        ponderingActive.store(false, std::memory_order_relaxed);
+
+    // Step 1.
+    logLine(std::to_string(position.historySize() / 2 + 1) + ".");
+
+    // Steps 2 and 3. Depth 1; a mated side has nothing to analyse
+    searching.store(true, std::memory_order_relaxed);
+    int score = searchRoot(1, -MATE, MATE);
+    if (score <= -MATE) {
+        searching.store(false, std::memory_order_relaxed);
+        return score;
+    }
+
+    // Step 4. A depth-limited analysis keeps the clock checks off
+    lastRootMoves = rootMoves;
+    lastRootScores = rootScores;
+    if (!depthLimited)
+        clockChecksOn.store(true, std::memory_order_relaxed);
+    quickAnalysisMode.store(true, std::memory_order_relaxed);
+    int completed = 1;
+
+    // Steps 5 and 6. Deepen; a stopped or mated iteration is discarded. The
+    // depth cap ends a position where every line is drawn, whose iterations
+    // are too small for the clock checks to come round.
+    bool deepen = !(depthLimited && maxDepth < 2) && score < MATE;
+    while (deepen && completed < MAX_DEPTH) {
+        logLine("Depth " + std::to_string(completed) + " done  Time passed " + std::to_string(elapsed()) + "ms");
+        int next = completed + 1;
+        int f = searchRoot(next, -MATE, MATE);
+        if (f <= -MATE) {
+            logLine("Depth " + std::to_string(next) + " found his checkmate");
+            rootMoves = lastRootMoves;
+            rootScores = lastRootScores;
+            break;
+        }
+        if (isAborted()) {
+            logLine("Depth " + std::to_string(next) + " aborted");
+            rootMoves = lastRootMoves;
+            rootScores = lastRootScores;
+            break;
+        }
+        score = f;
+        completed = next;
+        lastRootMoves = rootMoves;
+        lastRootScores = rootScores;
+        if ((depthLimited && completed >= maxDepth) || score >= MATE)
+            break;
+    }
+
+    // Steps 7 and 8.
+    searching.store(false, std::memory_order_relaxed);
+    clockChecksOn.store(true, std::memory_order_relaxed);
+    quickAnalysisMode.store(false, std::memory_order_relaxed);
+    analysisDepthValue.store(completed, std::memory_order_relaxed);
+    logLine("depth = " + std::to_string(completed) + " time(ms) = " + std::to_string(elapsed()));
+    logLine("bestMoveValue = " + Evaluator::formatScore(score));
+    return score;
+}
+
+// The root list holds every generated move; one that leaves the king
+// attacked keeps the initial -30000, which is the best score when every move
+// loses. Only legal moves are offered.
+std::vector<Move> SearchEngine::bestLegalRootMoves(int& score)
+{
+    MoveList legal;
+    moveGenerators[0]->generateMoves(legal, false, false, false);
+    std::vector<Move> moves;
+    std::vector<int> scores;
+    for (size_t i = 0; i < rootMoves.size() && i < rootScores.size(); ++i) {
+        if (const Move* move = findIn(legal, rootMoves[i])) {
+            moves.push_back(*move);
+            scores.push_back(rootScores[i]);
+        }
+    }
+    if (moves.empty())
+        return {};
+    int best = scores[0];
+    for (int s : scores)
+        best = std::max(best, s);
+    if (std::find(scores.begin(), scores.end(), score) == scores.end())
+        score = best;
+    std::vector<Move> result;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (scores[i] == score)
+            result.push_back(moves[i]);
+    }
+    return result;
+}
+
+std::optional<std::string> SearchEngine::analyse(const std::optional<Move>& userMove, bool verbose)
+{
+    // Step 1.
+    prepareSearch();
+    int score = quickAnalysis(false, 0);
+    int depth = analysisDepth();
+
+    // Step 2. Nothing to say when the user's move is among the best
+    std::vector<Move> best = bestLegalRootMoves(score);
+    if (userMove) {
+        for (const Move& move : best) {
+            if (move.isSameMove(*userMove))
+                return std::nullopt;
+        }
+    }
+
+    // Steps 3 and 4.
+    std::string list;
+    for (const Move& move : best)
+        list += (list.empty() ? "" : ", ") + move.toString();
+    if (!verbose)
+        return list;
+
+    // Step 5.
+    std::string text = "Current position score: " + Evaluator::formatScore(evaluators[0]->evaluate(-MATE, MATE))
+        + "\nCurrent position after " + std::to_string(depth) + " move(s) score: " + Evaluator::formatScore(score);
+
+    // Step 6. The user's move, searched one ply less deep
+    if (userMove) {
+        MoveList legal;
+        moveGenerators[0]->generateMoves(legal, false, false, false);
+        const Move* played = findIn(legal, *userMove);
+        if (!played)
+            throw std::invalid_argument("not a legal move: " + userMove->toString());
+        Move move = *played;
+        for (Position* position : positions)
+            position->makeMove(move);
+        int reply = 0;
+        try {
+            prepareSearch();
+            reply = quickAnalysis(true, depth - 1);
+        } catch (...) {
+            for (Position* position : positions)
+                position->unmakeMove();
+            throw;
+        }
+        for (Position* position : positions)
+            position->unmakeMove();
+        text += "\nYour move " + move.toString() + " (score: " + Evaluator::formatScore(-reply) + ")";
+    }
+
+    // Steps 7 and 8.
+    text += "\n\nBest move(s) are:\n" + list + " (score: " + Evaluator::formatScore(score) + ")"
+        + "\n\nGame path(s) could be:\n";
+    for (const Move& move : best)
+        text += gamePath(move, depth) + "\n";
+    text += "\nQuick analyse depth = " + std::to_string(depth);
+    return text;
+}
+
+std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int plies)
+{
+    // Step 1. A path searches to a falling depth without the book. Its
+    // searches are no moves of the game: the clock is left as it was.
+    struct Restore {
+        SearchEngine& engine;
+        int levelMode = engine.levelMode();
+        int depthLimit = engine.depthLimit();
+        bool useBook = engine.useOpeningBook();
+        int movesMade = engine.movesMade();
+        int64_t timeUsed = engine.timeUsed();
+        bool movedSinceReset = engine.hasMovedSinceReset();
+        std::vector<Move> candidates = engine.candidates;
+        int played = 0;
+        ~Restore()
+        {
+            for (int i = 0; i < played; ++i) {
+                for (Position* position : engine.positions)
+                    position->unmakeMove();
+            }
+            engine.setLevelMode(levelMode);
+            engine.setDepthLimit(depthLimit);
+            engine.setUseOpeningBook(useBook);
+            engine.movesMadeValue.store(movesMade, std::memory_order_relaxed);
+            engine.timeUsedValue.store(timeUsed, std::memory_order_relaxed);
+            engine.engineMovedSinceReset.store(movedSinceReset, std::memory_order_relaxed);
+            engine.candidates = std::move(candidates);
+        }
+    } restore { *this };
+    if (plies > 0)
+        positions[0]->requirePlayable();
+    setLevelMode(2);
+    setDepthLimit(plies);
+    setUseOpeningBook(false);
+
+    // Step 2. The line ends early where the side to move has no move.
+    std::string text;
+    MoveList legal;
+    for (int k = plies; k >= 1; --k) {
+        moveGenerators[0]->generateMoves(legal, false, false, false);
+        if (legal.empty())
+            break;
+        std::optional<Move> move = k == plies && firstMove ? firstMove : think();
+        const Move* found = move ? findIn(legal, *move) : nullptr;
+        if (!found)
+            break;
+        Move chosen = *found;
+        text += chosen.toString() + " ";
+        for (Position* position : positions)
+            position->makeMove(chosen);
+        ++restore.played;
+        setDepthLimit(k - 1);
+    }
+
+    // Step 3. Restore takes back the moves played and the saved fields.
+    return text;
+}
+
+std::string SearchEngine::scoreText()
+{
+    prepareSearch();
+    int score = quickAnalysis(false, 0);
+    return "Current position after " + std::to_string(analysisDepth())
+        + " move(s) score: " + Evaluator::formatScore(score);
+}
+
+bool SearchEngine::isStaticEvalAtLeastPawn()
+{
+    return evaluators[0]->evaluate(-MATE, MATE) >= 100;
+}
