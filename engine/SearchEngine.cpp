@@ -9,6 +9,7 @@
 #include "MoveGenerator.h"
 #include "MoveList.h"
 #include "Position.h"
+#include "SearchWorker.h"
 #include "TableSizing.h"
 
 #include <algorithm>
@@ -448,6 +449,10 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
     int n = workerCount();
     for (int i = 0; i < n; ++i)
         threads.push_back(std::make_unique<ThreadState>(randomSource()));
+    if (n > 1) {
+        for (int i = 0; i < n; ++i)
+            workers.push_back(std::make_unique<SearchWorker>(i, *this));
+    }
     threadCountValue.store(n, std::memory_order_relaxed);
 
     bitBoardStructure = n > 0;
@@ -480,7 +485,12 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
     book.loadBook("Morvain.book");
 }
 
-SearchEngine::~SearchEngine() = default;
+SearchEngine::~SearchEngine()
+{
+    // A search still running ends at once; then every worker is stopped and joined.
+    setAbort(true);
+    workers.clear();
+}
 
 void SearchEngine::readSettings(const ConfigFile& config)
 {
@@ -540,9 +550,9 @@ void SearchEngine::readSettings(const ConfigFile& config)
 
 int SearchEngine::setThreadCount(int n)
 {
-    int workers = workerCount();
-    if (workers != 1 && n != threadCount())
-        threadCountValue.store(std::max(1, std::min(n, workers)), std::memory_order_relaxed);
+    int sets = workerCount();
+    if (sets != 1 && n != threadCount())
+        threadCountValue.store(std::max(1, std::min(n, sets)), std::memory_order_relaxed);
     return threadCount();
 }
 
@@ -596,6 +606,11 @@ void SearchEngine::sortMoves(MoveList& list, bool partial)
 void SearchEngine::recordBestMoveKiller(int thread, const Move& move, int ply)
 {
     setKiller(threads[static_cast<size_t>(thread)]->bestMoveKillers, ply, move);
+}
+
+void SearchEngine::countMainNode(int thread)
+{
+    ThreadState::bump(threads[static_cast<size_t>(thread)]->mainNodes);
 }
 
 std::optional<Move> SearchEngine::killer(int thread, int kind, int ply) const
@@ -829,8 +844,11 @@ bool SearchEngine::rootInCheck()
 int SearchEngine::searchRoot(int depth, int, int)
 {
     bool inCheck = rootInCheck();
-    // The split search of several workers plugs in here; until then the
-    // root is searched on worker 0.
+    // The thread count is read once: a change during the search takes
+    // effect with the next one.
+    int searchThreads = std::min(threadCount(), static_cast<int>(workers.size()));
+    if (searchThreads > 1)
+        return splitSearch(0, depth, -MATE, MATE, inCheck, searchThreads);
     return search(0, 0, depth, -MATE, MATE, inCheck, false, false, false);
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@ class Evaluator;
 class MoveGenerator;
 class MoveList;
 class Position;
+class SearchWorker;
 
 // The one search of a Game: opening book, iterative deepening under the
 // level's depth and clock limits, the final choice among equal moves, the
@@ -69,6 +71,13 @@ public:
     // Orders the list for the search: partial sorts only its scored prefix.
     static void sortMoves(MoveList& list, bool partial);
     void recordBestMoveKiller(int thread, const Move& move, int ply);
+
+    // Split search along the leftmost line, on every worker the thread count allows.
+    int parallelSearch(int ply, int depth, int alpha, int beta, bool inCheck);
+    // A worker's score for one move of the running split node; hands the worker the next move.
+    void reportWorkerResult(SearchWorker& worker, int ply, int moveIndex, const Move& move, int score);
+    // Drops the moves that leave the mover's king attacked, on position 0.
+    void removeIllegalMoves(MoveList& list, bool inCheck);
 
     // Transposition table.
     void storeTransposition(const Position& position, int depth, int score, int bound, const Move& move);
@@ -155,6 +164,9 @@ private:
     std::optional<Move> fallbackMove();
     void logLine(const std::string& text) const;
     void readSettings(const ConfigFile& config);
+    void countMainNode(int thread);
+    // One split node; searchThreads is the thread count read when the search began.
+    int splitSearch(int ply, int depth, int alpha, int beta, bool inCheck, int searchThreads);
 
     std::vector<Position*> positions;
     std::vector<MoveGenerator*> moveGenerators;
@@ -213,4 +225,16 @@ private:
     // Per thread index: killers, node counters, abort flag, move lists.
     std::vector<std::unique_ptr<ThreadState>> threads;
     std::unique_ptr<TranspositionTable> transpositionTable;
+
+    // Split-node state, guarded by splitLock; one split node runs at a time.
+    std::mutex splitLock;
+    std::condition_variable splitDone;
+    const std::vector<Move>* splitMoves = nullptr;
+    int splitNext = 0;
+    int splitBusy = 0;
+    int splitBestScore = 0;
+    std::optional<Move> splitBestMove;
+    // One per worker set when there are several; declared last so that the
+    // threads are gone before anything they use.
+    std::vector<std::unique_ptr<SearchWorker>> workers;
 };
