@@ -20,10 +20,9 @@ constexpr int MATE = SearchEngine::MATE_SCORE;
 
 int SearchEngine::parallelSearch(int ply, int depth, int alpha, int beta, bool inCheck)
 {
-    int searchThreads = std::min(threadCount(), static_cast<int>(workers.size()));
-    if (searchThreads < 1)
+    if (activeThreads < 1)
         return search(0, ply, depth, alpha, beta, inCheck, false, false, false);
-    return splitSearch(ply, depth, alpha, beta, inCheck, searchThreads);
+    return splitSearch(ply, depth, alpha, beta, inCheck, activeThreads);
 }
 
 void SearchEngine::removeIllegalMoves(MoveList& list, bool inCheck)

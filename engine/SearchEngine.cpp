@@ -454,6 +454,7 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
             workers.push_back(std::make_unique<SearchWorker>(i, *this));
     }
     threadCountValue.store(n, std::memory_order_relaxed);
+    activeThreads = static_cast<int>(workers.size());
 
     bitBoardStructure = n > 0;
     for (int i = 0; i < n; ++i) {
@@ -810,6 +811,7 @@ void SearchEngine::prepareSearch()
     unsigned processors = std::thread::hardware_concurrency();
     if (processors > 0)
         threadCountValue.store(std::min(threadCount(), static_cast<int>(processors)), std::memory_order_relaxed);
+    activeThreads = std::min(threadCount(), static_cast<int>(workers.size()));
     // Step 2. Draw flags
     for (Position* position : positions)
         position->drawn = false;
@@ -844,11 +846,8 @@ bool SearchEngine::rootInCheck()
 int SearchEngine::searchRoot(int depth, int, int)
 {
     bool inCheck = rootInCheck();
-    // The thread count is read once: a change during the search takes
-    // effect with the next one.
-    int searchThreads = std::min(threadCount(), static_cast<int>(workers.size()));
-    if (searchThreads > 1)
-        return splitSearch(0, depth, -MATE, MATE, inCheck, searchThreads);
+    if (activeThreads > 1)
+        return splitSearch(0, depth, -MATE, MATE, inCheck, activeThreads);
     return search(0, 0, depth, -MATE, MATE, inCheck, false, false, false);
 }
 

@@ -234,6 +234,9 @@ private:
     int splitBusy = 0;
     int splitBestScore = 0;
     std::optional<Move> splitBestMove;
+    // Threads the running search splits over: read once by prepareSearch,
+    // so that a new thread count takes effect with the next search.
+    int activeThreads = 1;
     // One per worker set when there are several; declared last so that the
     // threads are gone before anything they use.
     std::vector<std::unique_ptr<SearchWorker>> workers;

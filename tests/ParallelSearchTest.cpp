@@ -59,6 +59,27 @@ TEST_F(ParallelSearchTest, WorkersStartOnlyWithSeveralWorkerSets)
     EXPECT_EQ(engine().threadCount(), 4);
 }
 
+// Only the threads the count allows search; the others count no node.
+TEST_F(ParallelSearchTest, ThreadCountLimitsTheSearchingThreads)
+{
+    buildWorkers(6);
+    engine().setDepthLimit(4);
+    setFen(MIDDLE_GAME);
+    ASSERT_EQ(engine().setThreadCount(3), 3);
+    ASSERT_TRUE(isLegal(engine().think()));
+    uint64_t helpers = 0;
+    for (int thread = 1; thread < 6; ++thread) {
+        uint64_t nodes = engine().mainNodes(thread) + engine().quiescenceNodes(thread);
+        if (thread >= engine().threadCount())
+            EXPECT_EQ(nodes, 0u) << thread;
+        else
+            helpers += nodes;
+    }
+    if (engine().threadCount() > 1) {
+        EXPECT_GT(helpers, 0u);
+    }
+}
+
 // Split nodes with no, one and fewer moves than threads: the scores every
 // root move gets, and a search that comes back at all.
 TEST_F(ParallelSearchTest, SplitNodesWithFewMoves)
@@ -127,7 +148,8 @@ TEST_F(ParallelSearchTest, SplitNodeStoresItsBound)
         EXPECT_EQ(entry.bound, c.bound);
         EXPECT_EQ(entry.depth, 3);
         EXPECT_EQ(entry.score, score);
-        for (int thread = 0; thread < 4; ++thread) {
+        // Every thread that took part; a machine with fewer processors uses fewer.
+        for (int thread = 0; thread < engine().threadCount(); ++thread) {
             std::optional<Move> killer = engine().killer(thread, 1, 0);
             ASSERT_TRUE(killer) << thread;
             EXPECT_TRUE(killer->matches(entry.fromSquare, entry.toSquare, entry.promotion)) << thread;
@@ -172,8 +194,9 @@ TEST_F(ParallelSearchTest, EveryStructurePlaysLegalMoves)
 }
 
 // Searches on eight workers stopped at random moments from another thread,
-// the thread count changed meanwhile: every search still returns a legal
-// move and the engine stays usable. Run under ThreadSanitizer in CI.
+// the thread count changed meanwhile (it takes effect with the next search):
+// every search still returns a legal move and the engine stays usable. Run
+// under ThreadSanitizer in CI.
 TEST_F(ParallelSearchTest, SearchesStoppedAtRandomMoments)
 {
     buildWorkers(8, { { "Algorithm.RandomMistakesPercent", "20" } });
@@ -195,7 +218,6 @@ TEST_F(ParallelSearchTest, SearchesStoppedAtRandomMoments)
         });
         std::optional<Move> move = engine().think();
         stopper.join();
-        engine().setThreadCount(8);
         ASSERT_TRUE(isLegal(move)) << "round " << round;
         EXPECT_TRUE(workersInStep()) << "round " << round;
     }
