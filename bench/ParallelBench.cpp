@@ -1,8 +1,9 @@
 // The split search's speed-up: the search positions to a fixed depth with
 // 1, 2, 4 and 8 workers, the opening book off and the table cleared before
-// each position; time, nodes and speed-up against one worker.
+// each position; time, nodes and speed-up against one worker. The machine
+// may be shared: each count runs several times and the fastest run counts.
 //
-//   parallel_bench [--depth N] [--structure NAME] [--positions FILE] [--workers N,N,...]
+//   parallel_bench [--depth N] [--runs N] [--structure NAME] [--positions FILE] [--workers N,N,...]
 #include "ConfigFile.h"
 #include "Game.h"
 #include "Main.h"
@@ -10,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -64,12 +66,15 @@ int main(int argc, char** argv)
     const std::string source = MORVAIN_SOURCE_DIR;
     std::string positionsFile = source + "/tests/data/search-positions.fen";
     std::string structure = "BitBoard";
-    int depth = 8;
+    int depth = 9;
+    int runs = 3;
     std::vector<int> counts = { 1, 2, 4, 8 };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--depth" && i + 1 < argc)
             depth = std::stoi(argv[++i]);
+        else if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::stoi(argv[++i]));
         else if (arg == "--structure" && i + 1 < argc)
             structure = argv[++i];
         else if (arg == "--positions" && i + 1 < argc)
@@ -77,8 +82,8 @@ int main(int argc, char** argv)
         else if (arg == "--workers" && i + 1 < argc)
             counts = parseCounts(argv[++i]);
         else {
-            std::cerr
-                << "usage: parallel_bench [--depth N] [--structure NAME] [--positions FILE] [--workers N,N,...]\n";
+            std::cerr << "usage: parallel_bench [--depth N] [--runs N] [--structure NAME] [--positions FILE] "
+                         "[--workers N,N,...]\n";
             return 2;
         }
     }
@@ -92,8 +97,8 @@ int main(int argc, char** argv)
     std::filesystem::current_path(work);
     Main::setInterfaceMode(InterfaceMode::GRAPHIC);
 
-    std::printf("%s, depth %d over %zu positions, %u processors\n", structure.c_str(), depth, fens.size(),
-        std::thread::hardware_concurrency());
+    std::printf("%s, depth %d over %zu positions, fastest of %d runs, %u processors\n", structure.c_str(), depth,
+        fens.size(), runs, std::thread::hardware_concurrency());
     double baseline = 0;
     for (int workers : counts) {
         Game game(configFor(shipped, structure, workers));
@@ -101,15 +106,23 @@ int main(int argc, char** argv)
         engine.setUseOpeningBook(false);
         uint64_t nodes = 0;
         double seconds = 0;
-        for (const std::string& fen : fens) {
-            game.setBoardFromFen(fen);
-            engine.clearTranspositionTable();
-            engine.setLevelMode(2);
-            engine.setDepthLimit(depth);
-            const auto start = Clock::now();
-            engine.think();
-            seconds += std::chrono::duration<double>(Clock::now() - start).count();
-            nodes += engine.totalNodes();
+        for (int run = 0; run < runs; ++run) {
+            uint64_t runNodes = 0;
+            double runSeconds = 0;
+            for (const std::string& fen : fens) {
+                game.setBoardFromFen(fen);
+                engine.clearTranspositionTable();
+                engine.setLevelMode(2);
+                engine.setDepthLimit(depth);
+                const auto start = Clock::now();
+                engine.think();
+                runSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+                runNodes += engine.totalNodes();
+            }
+            if (run == 0 || runSeconds < seconds) {
+                seconds = runSeconds;
+                nodes = runNodes;
+            }
         }
         if (baseline == 0)
             baseline = seconds;
