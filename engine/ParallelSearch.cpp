@@ -105,8 +105,8 @@ int SearchEngine::splitSearch(int ply, int depth, int alpha, int beta, bool inCh
 
     // Steps 9 to 11. Hand out one move per worker and wait for every report
     const int count = std::min(searchThreads, n - first);
-    if (count > 0) {
-        std::unique_lock<std::mutex> guard(splitLock);
+    std::unique_lock<std::mutex> guard(splitLock);
+    if (count > 0 && !splitStopping) {
         splitBestScore = best;
         splitBestMove = bestMove;
         splitMoves = &moves;
@@ -124,6 +124,7 @@ int SearchEngine::splitSearch(int ply, int depth, int alpha, int beta, bool inCh
         bestMove = splitBestMove;
         splitMoves = nullptr;
     }
+    guard.unlock();
 
     // Step 12. An aborted node's scores mean nothing: neither killers nor the
     // table get them. A fail-high is only a lower bound; anything else is
@@ -156,6 +157,7 @@ void SearchEngine::reportWorkerResult(SearchWorker& worker, int ply, int moveInd
         return;
     }
     worker.clearWork();
+    // The node's thread waits here, and so may the engine's destructor.
     if (--splitBusy == 0)
-        splitDone.notify_one();
+        splitDone.notify_all();
 }

@@ -488,8 +488,14 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
 
 SearchEngine::~SearchEngine()
 {
-    // A search still running ends at once; then every worker is stopped and joined.
+    // A search still running on another thread ends at once and hands out
+    // nothing more; then every worker is stopped and joined.
     setAbort(true);
+    {
+        std::unique_lock<std::mutex> guard(splitLock);
+        splitStopping = true;
+        splitDone.wait(guard, [this] { return splitBusy == 0; });
+    }
     workers.clear();
 }
 

@@ -234,6 +234,8 @@ private:
     int splitBusy = 0;
     int splitBestScore = 0;
     std::optional<Move> splitBestMove;
+    // Set by the destructor: no split node hands out moves any more.
+    bool splitStopping = false;
     // Threads the running search splits over: read once by prepareSearch,
     // so that a new thread count takes effect with the next search.
     int activeThreads = 1;
