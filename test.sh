@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Morvain in Release and runs every test, then
-# runs the tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# runs the tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the thread tests in a build with ThreadSanitizer.
 source "$(dirname "$0")/scripts/setup.sh"
 jobs=$(nproc)
 
@@ -11,5 +12,9 @@ build build -DCMAKE_BUILD_TYPE=Release
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DMORVAIN_SANITIZE=address;undefined" -DMORVAIN_BUILD_BENCH=OFF
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" --timeout 900 -LE slow)
+
+echo "== ThreadSanitizer build and thread tests"
+build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVAIN_SANITIZE=thread -DMORVAIN_BUILD_BENCH=OFF
+(cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" --timeout 900 -L thread)
 
 echo "== All tests passed"

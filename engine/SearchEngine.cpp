@@ -10,6 +10,7 @@
 #include "MoveList.h"
 #include "PonderThread.h"
 #include "Position.h"
+#include "SearchWorker.h"
 #include "TableSizing.h"
 
 #include <algorithm>
@@ -450,7 +451,12 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
     int n = workerCount();
     for (int i = 0; i < n; ++i)
         threads.push_back(std::make_unique<ThreadState>(randomSource()));
+    if (n > 1) {
+        for (int i = 0; i < n; ++i)
+            workers.push_back(std::make_unique<SearchWorker>(i, *this));
+    }
     threadCountValue.store(n, std::memory_order_relaxed);
+    activeThreads = static_cast<int>(workers.size());
 
     bitBoardStructure = n > 0;
     for (int i = 0; i < n; ++i) {
@@ -486,6 +492,15 @@ SearchEngine::~SearchEngine()
 {
     // The pondering search uses the worker sets and the table: it ends first.
     ponderThread.reset();
+    // A search still running on another thread ends at once and hands out
+    // nothing more; then every worker is stopped and joined.
+    setAbort(true);
+    {
+        std::unique_lock<std::mutex> guard(splitLock);
+        splitStopping = true;
+        splitDone.wait(guard, [this] { return splitBusy == 0; });
+    }
+    workers.clear();
 }
 
 void SearchEngine::readSettings(const ConfigFile& config)
@@ -546,9 +561,9 @@ void SearchEngine::readSettings(const ConfigFile& config)
 
 int SearchEngine::setThreadCount(int n)
 {
-    int workers = workerCount();
-    if (workers != 1 && n != threadCount())
-        threadCountValue.store(std::max(1, std::min(n, workers)), std::memory_order_relaxed);
+    int sets = workerCount();
+    if (sets != 1 && n != threadCount())
+        threadCountValue.store(std::max(1, std::min(n, sets)), std::memory_order_relaxed);
     return threadCount();
 }
 
@@ -602,6 +617,11 @@ void SearchEngine::sortMoves(MoveList& list, bool partial)
 void SearchEngine::recordBestMoveKiller(int thread, const Move& move, int ply)
 {
     setKiller(threads[static_cast<size_t>(thread)]->bestMoveKillers, ply, move);
+}
+
+void SearchEngine::countMainNode(int thread)
+{
+    ThreadState::bump(threads[static_cast<size_t>(thread)]->mainNodes);
 }
 
 std::optional<Move> SearchEngine::killer(int thread, int kind, int ply) const
@@ -801,6 +821,7 @@ void SearchEngine::prepareSearch()
     unsigned processors = std::thread::hardware_concurrency();
     if (processors > 0)
         threadCountValue.store(std::min(threadCount(), static_cast<int>(processors)), std::memory_order_relaxed);
+    activeThreads = std::min(threadCount(), static_cast<int>(workers.size()));
     // Step 2. Draw flags
     for (Position* position : positions)
         position->drawn = false;
@@ -835,8 +856,8 @@ bool SearchEngine::rootInCheck()
 int SearchEngine::searchRoot(int depth, int, int)
 {
     bool inCheck = rootInCheck();
-    // The split search of several workers plugs in here; until then the
-    // root is searched on worker 0.
+    if (activeThreads > 1)
+        return splitSearch(0, depth, -MATE, MATE, inCheck, activeThreads);
     return search(0, 0, depth, -MATE, MATE, inCheck, false, false, false);
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@ class MoveGenerator;
 class MoveList;
 class PonderThread;
 class Position;
+class SearchWorker;
 
 // The one search of a Game: opening book, iterative deepening under the
 // level's depth and clock limits, the final choice among equal moves, the
@@ -70,6 +72,13 @@ public:
     // Orders the list for the search: partial sorts only its scored prefix.
     static void sortMoves(MoveList& list, bool partial);
     void recordBestMoveKiller(int thread, const Move& move, int ply);
+
+    // Split search along the leftmost line, on every worker the thread count allows.
+    int parallelSearch(int ply, int depth, int alpha, int beta, bool inCheck);
+    // A worker's score for one move of the running split node; hands the worker the next move.
+    void reportWorkerResult(SearchWorker& worker, int ply, int moveIndex, const Move& move, int score);
+    // Drops the moves that leave the mover's king attacked, on position 0.
+    void removeIllegalMoves(MoveList& list, bool inCheck);
 
     // Transposition table.
     void storeTransposition(const Position& position, int depth, int score, int bound, const Move& move);
@@ -176,6 +185,9 @@ private:
     void readSettings(const ConfigFile& config);
     // The legal root moves scoring best, in root order; score becomes their score.
     std::vector<Move> bestLegalRootMoves(int& score);
+    void countMainNode(int thread);
+    // One split node; searchThreads is the thread count read when the search began.
+    int splitSearch(int ply, int depth, int alpha, int beta, bool inCheck, int searchThreads);
 
     std::vector<Position*> positions;
     std::vector<MoveGenerator*> moveGenerators;
@@ -232,6 +244,24 @@ private:
     // Per thread index: killers, node counters, abort flag, move lists.
     std::vector<std::unique_ptr<ThreadState>> threads;
     std::unique_ptr<TranspositionTable> transpositionTable;
+
+    // Split-node state, guarded by splitLock; one split node runs at a time.
+    std::mutex splitLock;
+    std::condition_variable splitDone;
+    const std::vector<Move>* splitMoves = nullptr;
+    int splitNext = 0;
+    int splitBusy = 0;
+    int splitBestScore = 0;
+    std::optional<Move> splitBestMove;
+    // Set by the destructor: no split node hands out moves any more.
+    bool splitStopping = false;
+    // Threads the running search splits over: read once by prepareSearch,
+    // so that a new thread count takes effect with the next search.
+    int activeThreads = 1;
+    // One per worker set when there are several; after everything they use,
+    // so that the threads are gone first.
+    std::vector<std::unique_ptr<SearchWorker>> workers;
+
     // Last, so that it is stopped and joined before anything it searches with goes.
     std::unique_ptr<PonderThread> ponderThread;
 };

@@ -19,6 +19,16 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// What "Auto" gives: the processors this process may run on, at most 256.
+int autoWorkerCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::min(CPU_COUNT(&set), 256);
+}
+
 bool endsWith(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -39,7 +49,9 @@ TEST_F(Startup, TextModeWithOnlyTheFirstConfiguration)
 {
     auto r = dir.run({"textmode"}, "quit\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(startsWith(r.out, textStart + "Config2 not loaded\nProcessorsCount = 1\nStructure BitBoard\n\n"))
+    // The shipped configuration searches on every processor.
+    EXPECT_TRUE(startsWith(r.out, textStart + "Config2 not loaded\nProcessorsCount = " + std::to_string(autoWorkerCount())
+                                      + "\nStructure BitBoard\n\n"))
         << r.out;
     EXPECT_EQ(r.out.find("Error in config file"), std::string::npos) << r.out;
     // The banner, then the board of "print".
@@ -85,10 +97,7 @@ TEST_F(Startup, AutoTakesTheAvailableProcessors)
                                                          {"TranspositionTableMemory(MB)", "1"}}));
     auto r = dir.run({"textmode"}, "quit\n");
     EXPECT_EQ(r.status, 0);
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
-    int n = std::min(CPU_COUNT(&set), 256);
+    int n = autoWorkerCount();
     EXPECT_NE(r.out.find("ProcessorsCount = " + std::to_string(n) + "\n"), std::string::npos);
     size_t structures = 0;
     for (const std::string& line : testsupport::lines(r.out))
@@ -98,7 +107,8 @@ TEST_F(Startup, AutoTakesTheAvailableProcessors)
 
 TEST_F(Startup, UnknownBoardStructureEndsTheProgram)
 {
-    dir.write("Morvain.config", testsupport::configWith({{"BoardStructure", "bitboard"}}));
+    dir.write("Morvain.config",
+              testsupport::configWith({{"BoardStructure", "bitboard"}, {"LogicalProcessorsCount", "1"}}));
     auto r = dir.run({"textmode"}, "quit\n");
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(endsWith(r.out, "ProcessorsCount = 1\nError in config file. BoardStructure not set properly.\n\n"))

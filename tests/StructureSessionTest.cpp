@@ -25,10 +25,11 @@ struct Session {
 Session run(const std::string& structure, const std::string& input)
 {
     WorkDir dir;
-    // The bit board's attack terms are its own: off, so that "eval" agrees.
+    // The bit board's attack terms are its own: off, so that "eval" agrees;
+    // one worker, so that the searches agree too.
     dir.write("Morvain.config",
         testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "BoardStructure", structure },
-            { "Evaluator.BitBoard.UseAdvanceStrategyAnalyse", "false" } }));
+            { "Evaluator.BitBoard.UseAdvanceStrategyAnalyse", "false" }, { "LogicalProcessorsCount", "1" } }));
     auto r = dir.run({ "textmode" }, input);
     EXPECT_EQ(r.status, 0) << structure;
     Lines all = lines(r.out);
