@@ -185,7 +185,9 @@ std::optional<std::string> SearchEngine::analyse(const std::optional<Move>& user
 std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int plies)
 {
     // Step 1. A path searches to a falling depth without the book. Its
-    // searches are no moves of the game: the clock is left as it was.
+    // searches are no moves of the game: the clock is left as it was. Each
+    // search keeps the quick analysis's time limit: where nothing cuts the
+    // tree (a lone knight against a king) a deep search would run for hours.
     struct Restore {
         SearchEngine& engine;
         int levelMode = engine.levelMode();
@@ -195,6 +197,7 @@ std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int pli
         int64_t timeUsed = engine.timeUsed();
         bool movedSinceReset = engine.hasMovedSinceReset();
         std::vector<Move> candidates = engine.candidates;
+        bool quickMode = engine.quickAnalysisMode.load(std::memory_order_relaxed);
         int played = 0;
         ~Restore()
         {
@@ -209,6 +212,7 @@ std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int pli
             engine.timeUsedValue.store(timeUsed, std::memory_order_relaxed);
             engine.engineMovedSinceReset.store(movedSinceReset, std::memory_order_relaxed);
             engine.candidates = std::move(candidates);
+            engine.quickAnalysisMode.store(quickMode, std::memory_order_relaxed);
         }
     } restore { *this };
     if (plies > 0)
@@ -216,6 +220,7 @@ std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int pli
     setLevelMode(2);
     setDepthLimit(plies);
     setUseOpeningBook(false);
+    quickAnalysisMode.store(true, std::memory_order_relaxed);
 
     // Step 2. The line ends early where the side to move has no move.
     std::string text;
