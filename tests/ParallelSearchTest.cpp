@@ -208,15 +208,19 @@ TEST_F(ParallelSearchTest, SearchesStoppedAtRandomMoments)
         setFen(fens[round % 3]);
         int delayUs = std::uniform_int_distribution<int>(0, 30000)(random);
         int threads = 2 + round % 7;
+        std::atomic<bool> thought { false };
         std::thread stopper([&] {
-            // Only a running search can be stopped: prepareSearch clears the flags.
-            while (!engine().isSearching())
+            // Only a running search can be stopped: prepareSearch clears the
+            // flags. On a loaded machine the search may end before this
+            // thread runs at all.
+            while (!engine().isSearching() && !thought.load())
                 std::this_thread::yield();
             engine().setThreadCount(threads);
             std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
             engine().setAbort(true);
         });
         std::optional<Move> move = engine().think();
+        thought.store(true);
         stopper.join();
         ASSERT_TRUE(isLegal(move)) << "round " << round;
         EXPECT_TRUE(workersInStep()) << "round " << round;

@@ -47,7 +47,7 @@ class SelfTests : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir.write("Morvain.config", testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" } }));
+        dir.write("Morvain.config", testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
     }
 
     Lines textSession(const std::string& input, double timeoutSeconds = 120)
@@ -192,7 +192,8 @@ TEST_F(SelfTests, PerftFromAPositionInCheckAfterMovesAndAfterSetUp)
 TEST_F(SelfTests, PerftWithTwoWorkersLeavesTheBoardAsItWas)
 {
     dir.write("Morvain.config",
-        testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "LogicalProcessorsCount", "2" } }));
+        testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "LogicalProcessorsCount", "2" },
+            { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
     Lines session = textSession("force\ne2e4 silent\nperftest 3\nprint\nquit\n");
     auto nodes
         = std::find_if(session.begin(), session.end(), [](const std::string& l) { return l.rfind("nodes ", 0) == 0; });

@@ -29,6 +29,7 @@ Session run(const std::string& structure, const std::string& input)
     // one worker, so that the searches agree too.
     dir.write("Morvain.config",
         testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "BoardStructure", structure },
+            { "<OptionalValue>Algorithm.Pondering.Default", "false" },
             { "Evaluator.BitBoard.UseAdvanceStrategyAnalyse", "false" }, { "LogicalProcessorsCount", "1" } }));
     auto r = dir.run({ "textmode" }, input);
     EXPECT_EQ(r.status, 0) << structure;
@@ -159,7 +160,8 @@ TEST(StructureSession, MailboxesPlayLegalMovesInTheXBoardMode)
         WorkDir dir;
         dir.write("Morvain.config",
             testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "BoardStructure", structure },
-                { "Evaluator.MaxRandomValue", "0" }, { "Algorithm.RandomMistakesPercent", "0" } }));
+                { "<OptionalValue>Algorithm.Pondering.Default", "false" }, { "Evaluator.MaxRandomValue", "0" },
+                { "Algorithm.RandomMistakesPercent", "0" } }));
         auto r = dir.run({ "xboard" }, input);
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::string> answers;
