@@ -288,6 +288,30 @@ void Game::clearDrawn()
         position->clearDrawn();
 }
 
+bool Game::noMatePossible(const Position& position)
+{
+    // Dead by material: kings alone, a single minor piece, or bishops only,
+    // all on squares of one colour.
+    int minors = 0;
+    int others = 0;
+    int bishopColours = 0; // bit 0 light, bit 1 dark
+    for (int rank = 0; rank < 8; ++rank) {
+        for (int file = 0; file < 8; ++file) {
+            char piece = static_cast<char>(std::tolower(static_cast<unsigned char>(position.pieceCharAt(file, rank))));
+            if (piece == 'b') {
+                ++minors;
+                bishopColours |= (file + rank) % 2 == 0 ? 2 : 1;
+            } else if (piece == 'n') {
+                ++minors;
+                ++others;
+            } else if (piece != 'k' && piece != '.') {
+                return false;
+            }
+        }
+    }
+    return minors <= 1 || (others == 0 && bishopColours != 3);
+}
+
 bool Game::checkGameEnd(bool claimDraws, bool announce)
 {
     Position& position = getPosition(0);
@@ -304,7 +328,10 @@ bool Game::checkGameEnd(bool claimDraws, bool announce)
             Main::log(position.sideToMove == 1 ? "1-0 {White mates}" : "0-1 {Black mates}", true, true);
         return true;
     }
-    if (position.drawn) {
+    // The search scores every pawnless ending with at most a minor piece a
+    // side as drawn, but only one where no mate can arise ends the game: a
+    // knight against a bishop can still be mated, and a GUI refuses the claim.
+    if (position.drawn && !(position.drawReason == 1 && !noMatePossible(position))) {
         int reason = position.drawReason;
         if (claimDraws || reason == 1) {
             if (announce) {

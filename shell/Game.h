@@ -64,6 +64,9 @@ public:
     // to the user and the log. claimDraws makes the fifty-move and repetition
     // draws count.
     bool checkGameEnd(bool claimDraws, bool announce);
+    // No sequence of moves can mate: kings alone, one minor piece, or bishops
+    // on one colour only.
+    static bool noMatePossible(const Position& position);
 
     // The coordinate text of the legal move that a SAN text names, or none;
     // play makes it on that one position. Throws std::invalid_argument when

@@ -114,6 +114,11 @@ TEST_F(OneWorker, FindsMateStalemateAndBareMaterial)
         { "k7/8/1Q6/8/8/8/8/7K w - - 0 1", "b6c7", false, "1/2-1/2 {Stalemate}\n" },
         { "4k3/8/8/8/8/8/3p4/3BK3 w - - 0 1", "e1d2", false, "1/2-1/2 {Draw by insufficient material}\n\n" },
         { "4k3/8/8/8/8/8/3p4/3BK3 w - - 0 1", "e1d2", true, "1/2-1/2 {Draw by insufficient material}\n\n" },
+        // Only endings no mate can arise from end the game: a knight against a
+        // bishop, or bishops on both colours, play on.
+        { "4k3/8/8/8/8/2n5/3p4/3BK3 w - - 0 1", "e1d2", true, nullptr },
+        { "4k2b/8/8/8/8/8/3p4/3BK3 w - - 0 1", "e1d2", true, nullptr },
+        { "4k3/8/8/8/8/1b6/3p4/3BK3 w - - 0 1", "e1d2", false, "1/2-1/2 {Draw by insufficient material}\n\n" },
         // Bishop against bishop, but mate: the mate stands.
         { "7k/5K1b/3B4/4n3/8/8/8/8 w - - 0 1", "d6e5", false, "1-0 {White mates}\n" },
         { "4k3/8/8/8/8/8/3p4/3BK3 w - - 0 1", "e1e2", false, nullptr },
