@@ -4,6 +4,7 @@
 // may be shared: each count runs several times and the fastest run counts.
 //
 //   parallel_bench [--depth N] [--runs N] [--structure NAME] [--positions FILE] [--workers N,N,...]
+#include "BenchSupport.h"
 #include "ConfigFile.h"
 #include "Game.h"
 #include "Main.h"
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -25,19 +25,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> readPositions(const std::string& fileName)
-{
-    std::ifstream in(fileName);
-    if (!in)
-        throw std::runtime_error("cannot read " + fileName);
-    std::vector<std::string> fens;
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty())
-            fens.push_back(line);
-    return fens;
-}
 
 ConfigFile configFor(const ConfigFile& shipped, const std::string& structure, int workers)
 {
@@ -88,14 +75,9 @@ int main(int argc, char** argv)
         }
     }
     const ConfigFile shipped(source + "/Morvain.config");
-    const std::vector<std::string> fens = readPositions(positionsFile);
+    const std::vector<std::string> fens = bench::readPositions(positionsFile);
 
-    // The log goes to a directory of its own; nothing is echoed.
-    const std::filesystem::path work
-        = std::filesystem::temp_directory_path() / ("morvain-parallel-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(work);
-    std::filesystem::current_path(work);
-    Main::setInterfaceMode(InterfaceMode::GRAPHIC);
+    const std::filesystem::path work = bench::enterScratchDirectory("morvain-parallel-bench");
 
     std::printf("%s, depth %d over %zu positions, fastest of %d runs, %u processors\n", structure.c_str(), depth,
         fens.size(), runs, std::thread::hardware_concurrency());

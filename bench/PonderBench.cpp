@@ -4,6 +4,7 @@
 //
 //   ponder_bench [--config FILE] [--positions FILE] [--ponder MS] [--rounds N]
 
+#include "BenchSupport.h"
 #include "ConfigFile.h"
 #include "Game.h"
 #include "Main.h"
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -25,20 +25,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> readPositions(const std::string& fileName)
-{
-    std::ifstream in(fileName);
-    if (!in)
-        throw std::runtime_error("cannot read " + fileName);
-    std::vector<std::string> fens;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty())
-            fens.push_back(line);
-    }
-    return fens;
-}
 
 } // namespace
 
@@ -69,12 +55,9 @@ int main(int argc, char** argv)
         }
     }
 
-    std::vector<std::string> fens = readPositions(positionsFile);
+    std::vector<std::string> fens = bench::readPositions(positionsFile);
     ConfigFile config(configFile);
-    std::filesystem::path work = std::filesystem::temp_directory_path() / ("morvain-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(work);
-    std::filesystem::current_path(work);
-    Main::setInterfaceMode(InterfaceMode::GRAPHIC);
+    const std::filesystem::path work = bench::enterScratchDirectory("morvain-ponder-bench");
     Game game(config);
     SearchEngine& engine = game.getEngine();
     engine.setUseOpeningBook(false);

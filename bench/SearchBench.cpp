@@ -4,6 +4,7 @@
 //
 //   morvain_bench [--config FILE] [--positions FILE] [--movetime MS] [--depth N] [--no-peers]
 
+#include "BenchSupport.h"
 #include "ConfigFile.h"
 #include "Game.h"
 #include "Main.h"
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -30,20 +30,6 @@ using Clock = std::chrono::steady_clock;
 int64_t msSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-std::vector<std::string> readPositions(const std::string& fileName)
-{
-    std::ifstream in(fileName);
-    if (!in)
-        throw std::runtime_error("cannot read " + fileName);
-    std::vector<std::string> fens;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty())
-            fens.push_back(line);
-    }
-    return fens;
 }
 
 struct Totals {
@@ -135,13 +121,9 @@ int main(int argc, char** argv)
         }
     }
 
-    std::vector<std::string> fens = readPositions(positionsFile);
+    std::vector<std::string> fens = bench::readPositions(positionsFile);
     ConfigFile config(configFile);
-    // The log goes to a directory of its own; nothing is echoed.
-    std::filesystem::path work = std::filesystem::temp_directory_path() / ("morvain-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(work);
-    std::filesystem::current_path(work);
-    Main::setInterfaceMode(InterfaceMode::GRAPHIC);
+    const std::filesystem::path work = bench::enterScratchDirectory("morvain-search-bench");
     Game game(config);
     SearchEngine& engine = game.getEngine();
     engine.setUseOpeningBook(false);

@@ -4,6 +4,7 @@
 // worker, the opening book off and the table cleared before each position.
 //
 //   structure_bench [--perft-depth N] [--search-depth N] [--positions FILE]
+#include "BenchSupport.h"
 #include "ConfigFile.h"
 #include "Game.h"
 #include "Main.h"
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -45,19 +45,6 @@ uint64_t perft(Position& position, MoveGenerator& generator, std::vector<MoveLis
         position.unmakeMove();
     }
     return leaves;
-}
-
-std::vector<std::string> readPositions(const std::string& fileName)
-{
-    std::ifstream in(fileName);
-    if (!in)
-        throw std::runtime_error("cannot read " + fileName);
-    std::vector<std::string> fens;
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty())
-            fens.push_back(line);
-    return fens;
 }
 
 ConfigFile configFor(const ConfigFile& shipped, const std::string& structure)
@@ -92,14 +79,9 @@ int main(int argc, char** argv)
         }
     }
     const ConfigFile shipped(source + "/Morvain.config");
-    const std::vector<std::string> fens = readPositions(positionsFile);
+    const std::vector<std::string> fens = bench::readPositions(positionsFile);
 
-    // The log goes to a directory of its own; nothing is echoed.
-    const std::filesystem::path work
-        = std::filesystem::temp_directory_path() / ("morvain-structure-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(work);
-    std::filesystem::current_path(work);
-    Main::setInterfaceMode(InterfaceMode::GRAPHIC);
+    const std::filesystem::path work = bench::enterScratchDirectory("morvain-structure-bench");
 
     const char* const perftFens[] = { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1" };
