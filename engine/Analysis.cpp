@@ -47,8 +47,7 @@ int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
     }
 
     // Step 4. A depth-limited analysis keeps the clock checks off
-    lastRootMoves = rootMoves;
-    lastRootScores = rootScores;
+    keepCompletedIteration();
     if (!depthLimited)
         clockChecksOn.store(true, std::memory_order_relaxed);
     quickAnalysisMode.store(true, std::memory_order_relaxed);
@@ -64,20 +63,17 @@ int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
         int f = searchRoot(next, -MATE, MATE);
         if (f <= -MATE) {
             logLine("Depth " + std::to_string(next) + " found his checkmate");
-            rootMoves = lastRootMoves;
-            rootScores = lastRootScores;
+            restoreCompletedIteration();
             break;
         }
         if (isAborted()) {
             logLine("Depth " + std::to_string(next) + " aborted");
-            rootMoves = lastRootMoves;
-            rootScores = lastRootScores;
+            restoreCompletedIteration();
             break;
         }
         score = f;
         completed = next;
-        lastRootMoves = rootMoves;
-        lastRootScores = rootScores;
+        keepCompletedIteration();
         if ((depthLimited && completed >= maxDepth) || score >= MATE)
             break;
     }

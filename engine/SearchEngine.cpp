@@ -1036,8 +1036,7 @@ std::optional<Move> SearchEngine::think()
     }
 
     // Step 8.
-    lastRootMoves = rootMoves;
-    lastRootScores = rootScores;
+    keepCompletedIteration();
     clockChecksOn.store(true, std::memory_order_relaxed);
     int completed = 1;
 
@@ -1072,19 +1071,16 @@ std::optional<Move> SearchEngine::think()
         printSearchInfo(next, f);
         if (f <= -MATE) {
             logLine("Depth " + std::to_string(next) + " found hit checkmate but continue playing");
-            rootMoves = lastRootMoves;
-            rootScores = lastRootScores;
+            restoreCompletedIteration();
             break;
         }
         if (isAborted()) {
             logLine("Depth " + std::to_string(next) + " aborted");
-            rootMoves = lastRootMoves;
-            rootScores = lastRootScores;
+            restoreCompletedIteration();
             break;
         }
         updateRootHistory(f);
-        lastRootMoves = rootMoves;
-        lastRootScores = rootScores;
+        keepCompletedIteration();
         c = f;
         completed = next;
     }

@@ -183,6 +183,18 @@ private:
     std::optional<Move> fallbackMove();
     void logLine(const std::string& text) const;
     void readSettings(const ConfigFile& config);
+    // The root moves and scores of the last completed iteration: kept after
+    // each one, brought back when an iteration is discarded.
+    void keepCompletedIteration()
+    {
+        lastRootMoves = rootMoves;
+        lastRootScores = rootScores;
+    }
+    void restoreCompletedIteration()
+    {
+        rootMoves = lastRootMoves;
+        rootScores = lastRootScores;
+    }
     // The legal root moves scoring best, in root order; score becomes their score.
     std::vector<Move> bestLegalRootMoves(int& score);
     void countMainNode(int thread);
