@@ -213,6 +213,9 @@ std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int pli
     } restore { *this };
     if (plies > 0)
         positions[0]->requirePlayable();
+    // A path is no longer than the deepest search, so that one asked for
+    // thousands of plies still ends within minutes.
+    plies = std::min(plies, MAX_DEPTH);
     setLevelMode(2);
     setDepthLimit(plies);
     setUseOpeningBook(false);
