@@ -154,8 +154,8 @@ int ConfigFile::getInt(const std::string& key) const
 bool ConfigFile::getBoolean(const std::string& key) const
 {
     std::string value = getString(key);
-    std::transform(value.begin(), value.end(), value.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        value.begin(), value.end(), value.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (value == "true" || value == "yes" || value == "on")
         return true;
     if (value == "false" || value == "no" || value == "off")

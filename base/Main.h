@@ -22,9 +22,9 @@ public:
     // Hooks of the window mode, given by the program entry so that the lower
     // layers need no window toolkit.
     struct GraphicHooks {
-        std::function<void()> start;                          // before anything can be shown
-        std::function<void(const std::string&)> errorDialog;  // modal error box
-        std::function<void(Game&, Game*)> run;                // the window until the user leaves
+        std::function<void()> start; // before anything can be shown
+        std::function<void(const std::string&)> errorDialog; // modal error box
+        std::function<void(Game&, Game*)> run; // the window until the user leaves
     };
 
     // The entry point: start-up, then the window or the console loop.

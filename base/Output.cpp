@@ -11,7 +11,7 @@
 #include <typeinfo>
 
 const std::string Main::title = "Morvain v1.51";
-std::atomic<int> Main::mode{static_cast<int>(InterfaceMode::GRAPHIC)};
+std::atomic<int> Main::mode { static_cast<int>(InterfaceMode::GRAPHIC) };
 
 namespace {
 

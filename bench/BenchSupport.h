@@ -33,8 +33,7 @@ inline std::vector<std::string> readPositions(const std::string& fileName)
 // runs as in the window mode, without a window.
 inline std::filesystem::path enterScratchDirectory(const std::string& name)
 {
-    const std::filesystem::path work
-        = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+    const std::filesystem::path work = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
     std::filesystem::create_directories(work);
     std::filesystem::current_path(work);
     Main::setInterfaceMode(InterfaceMode::GRAPHIC);

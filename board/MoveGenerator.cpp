@@ -29,8 +29,8 @@ std::optional<Move> MoveGenerator::findMove(const std::string& text, int)
     return std::nullopt;
 }
 
-std::optional<std::string> MoveGenerator::parseSan(Position& position, MoveGenerator& generator, const std::string& san,
-                                                   bool play)
+std::optional<std::string> MoveGenerator::parseSan(
+    Position& position, MoveGenerator& generator, const std::string& san, bool play)
 {
     if (san.empty())
         throw std::invalid_argument("empty move text");
@@ -106,7 +106,8 @@ std::optional<std::string> MoveGenerator::parseSan(Position& position, MoveGener
             continue;
         if (promotion && (t.size() < 5 || t[4] != promotion))
             continue;
-        char man = static_cast<char>(std::toupper(static_cast<unsigned char>(position.pieceCharAt(move.fromFile(), move.fromRank()))));
+        char man = static_cast<char>(
+            std::toupper(static_cast<unsigned char>(position.pieceCharAt(move.fromFile(), move.fromRank()))));
         if (man != piece)
             continue;
         if ((fromFile && t[0] != fromFile) || (fromRank && t[1] != fromRank))

@@ -27,6 +27,6 @@ public:
     // play makes it on that one position. Throws std::invalid_argument when
     // the text is too short to read. Game files, EPD suites and the book
     // builder read their moves through it.
-    static std::optional<std::string> parseSan(Position& position, MoveGenerator& generator, const std::string& san,
-                                               bool play);
+    static std::optional<std::string> parseSan(
+        Position& position, MoveGenerator& generator, const std::string& san, bool play);
 };

@@ -18,8 +18,8 @@ Main::GraphicHooks hooks(int& argc, char** argv)
             application = std::make_unique<QApplication>(argc, argv);
     };
     result.errorDialog = [](const std::string& text) {
-        QMessageBox box(QMessageBox::Critical, QString::fromStdString(Main::title),
-                        QString::fromStdString(text), QMessageBox::Ok);
+        QMessageBox box(
+            QMessageBox::Critical, QString::fromStdString(Main::title), QString::fromStdString(text), QMessageBox::Ok);
         box.exec();
     };
     return result;

@@ -29,7 +29,9 @@ class Console : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir.write("Morvain.config", testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
+        dir.write("Morvain.config",
+            testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" },
+                { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
     }
 
     // Two people play: "force" keeps the engine from answering. The start

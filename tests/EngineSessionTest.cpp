@@ -23,8 +23,7 @@ std::string quietConfig(std::map<std::string, std::string> changes = {})
 {
     std::map<std::string, std::string> settings { { "Evaluator.MaxRandomValue", "0" },
         { "Algorithm.RandomMistakesPercent", "0" }, { "TranspositionTableMemory(MB)", "16" },
-        { "LogicalProcessorsCount", "1" },
-        { "<OptionalValue>Algorithm.Pondering.Default", "false" } };
+        { "LogicalProcessorsCount", "1" }, { "<OptionalValue>Algorithm.Pondering.Default", "false" } };
     for (const auto& [key, value] : changes)
         settings[key] = value;
     return testsupport::configWith(settings);

@@ -228,8 +228,9 @@ TEST(InterpreterFuzz, BadInputLeavesEveryWorkerInStep)
 {
     gametest::InWorkDir cwd;
     // The engine answers the moves: one ply each keeps the run short.
-    std::unique_ptr<Game> game = gametest::makeGame(4, {{"<OptionalValue>Algorithm.Level.Mode.Default", "Depth"},
-                                                        {"<OptionalValue>Algorithm.Level.Depth.Default", "1"}});
+    std::unique_ptr<Game> game = gametest::makeGame(4,
+        { { "<OptionalValue>Algorithm.Level.Mode.Default", "Depth" },
+            { "<OptionalValue>Algorithm.Level.Depth.Default", "1" } });
     ASSERT_EQ(game->workerCount(), 4);
     Fuzzer fuzzer(20240611);
     int lines = 0;

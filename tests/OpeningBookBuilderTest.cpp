@@ -22,7 +22,9 @@ class BookBuilder : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir.write("Morvain.config", testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
+        dir.write("Morvain.config",
+            testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" },
+                { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
     }
 
     RunResult session(const std::string& input, const std::string& mode = "xboard")

@@ -47,7 +47,9 @@ class SelfTests : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir.write("Morvain.config", testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
+        dir.write("Morvain.config",
+            testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" },
+                { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
     }
 
     Lines textSession(const std::string& input, double timeoutSeconds = 120)

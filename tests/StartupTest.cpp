@@ -47,11 +47,12 @@ protected:
 
 TEST_F(Startup, TextModeWithOnlyTheFirstConfiguration)
 {
-    auto r = dir.run({"textmode"}, "quit\n");
+    auto r = dir.run({ "textmode" }, "quit\n");
     EXPECT_EQ(r.status, 0);
     // The shipped configuration searches on every processor.
-    EXPECT_TRUE(startsWith(r.out, textStart + "Config2 not loaded\nProcessorsCount = " + std::to_string(autoWorkerCount())
-                                      + "\nStructure BitBoard\n\n"))
+    EXPECT_TRUE(startsWith(r.out,
+        textStart + "Config2 not loaded\nProcessorsCount = " + std::to_string(autoWorkerCount())
+            + "\nStructure BitBoard\n\n"))
         << r.out;
     EXPECT_EQ(r.out.find("Error in config file"), std::string::npos) << r.out;
     // The banner, then the board of "print".
@@ -62,40 +63,44 @@ TEST_F(Startup, TextModeWithOnlyTheFirstConfiguration)
 struct WorkerCountCase {
     const char* name;
     std::string value;
-    std::string expected;  // in the output
+    std::string expected; // in the output
     int status;
 };
 
-void PrintTo(const WorkerCountCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WorkerCountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class WorkerCount : public testing::TestWithParam<WorkerCountCase> {};
+class WorkerCount : public testing::TestWithParam<WorkerCountCase> { };
 
 TEST_P(WorkerCount, IsReadFromTheConfiguration)
 {
     WorkDir dir;
-    dir.write("Morvain.config", testsupport::configWith({{"LogicalProcessorsCount", GetParam().value},
-                                                         {"TranspositionTableMemory(MB)", "1"}}));
-    auto r = dir.run({"textmode"}, "quit\n");
+    dir.write("Morvain.config",
+        testsupport::configWith(
+            { { "LogicalProcessorsCount", GetParam().value }, { "TranspositionTableMemory(MB)", "1" } }));
+    auto r = dir.run({ "textmode" }, "quit\n");
     EXPECT_EQ(r.status, GetParam().status);
     EXPECT_NE(r.out.find(GetParam().expected), std::string::npos) << r.out.substr(0, 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, WorkerCount,
-    testing::Values(
-        WorkerCountCase{"Four", "4", "ProcessorsCount = 4\nStructure BitBoard\n", 0},
-        WorkerCountCase{"CutTo256", "300", "ProcessorsCount = 256\n", 0},
-        WorkerCountCase{"Zero", "0", "Error in config file. Value LogicalProcessorsCount not set properly.\n\n", 255},
-        WorkerCountCase{"Negative", "-3", "Error in config file. Value LogicalProcessorsCount not set properly.\n", 255},
-        WorkerCountCase{"LowerCaseAuto", "auto", "Error in config file. Value LogicalProcessorsCount not set properly.\n",
-                        255}),
+INSTANTIATE_TEST_SUITE_P(Values, WorkerCount,
+    testing::Values(WorkerCountCase { "Four", "4", "ProcessorsCount = 4\nStructure BitBoard\n", 0 },
+        WorkerCountCase { "CutTo256", "300", "ProcessorsCount = 256\n", 0 },
+        WorkerCountCase {
+            "Zero", "0", "Error in config file. Value LogicalProcessorsCount not set properly.\n\n", 255 },
+        WorkerCountCase {
+            "Negative", "-3", "Error in config file. Value LogicalProcessorsCount not set properly.\n", 255 },
+        WorkerCountCase {
+            "LowerCaseAuto", "auto", "Error in config file. Value LogicalProcessorsCount not set properly.\n", 255 }),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Startup, AutoTakesTheAvailableProcessors)
 {
-    dir.write("Morvain.config", testsupport::configWith({{"LogicalProcessorsCount", "Auto"},
-                                                         {"TranspositionTableMemory(MB)", "1"}}));
-    auto r = dir.run({"textmode"}, "quit\n");
+    dir.write("Morvain.config",
+        testsupport::configWith({ { "LogicalProcessorsCount", "Auto" }, { "TranspositionTableMemory(MB)", "1" } }));
+    auto r = dir.run({ "textmode" }, "quit\n");
     EXPECT_EQ(r.status, 0);
     int n = autoWorkerCount();
     EXPECT_NE(r.out.find("ProcessorsCount = " + std::to_string(n) + "\n"), std::string::npos);
@@ -108,8 +113,8 @@ TEST_F(Startup, AutoTakesTheAvailableProcessors)
 TEST_F(Startup, UnknownBoardStructureEndsTheProgram)
 {
     dir.write("Morvain.config",
-              testsupport::configWith({{"BoardStructure", "bitboard"}, {"LogicalProcessorsCount", "1"}}));
-    auto r = dir.run({"textmode"}, "quit\n");
+        testsupport::configWith({ { "BoardStructure", "bitboard" }, { "LogicalProcessorsCount", "1" } }));
+    auto r = dir.run({ "textmode" }, "quit\n");
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(endsWith(r.out, "ProcessorsCount = 1\nError in config file. BoardStructure not set properly.\n\n"))
         << r.out;
@@ -117,54 +122,55 @@ TEST_F(Startup, UnknownBoardStructureEndsTheProgram)
 
 TEST_F(Startup, TextModeAnswersEachLineAndAnEmptyLineButNotAfterQuit)
 {
-    auto r = dir.run({"textmode"}, "nonsense\n\nquit\n");
+    auto r = dir.run({ "textmode" }, "nonsense\n\nquit\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(endsWith(r.out, "Unknown command\n\nUnknown command\n\n")) << r.out;
 }
 
 TEST_F(Startup, XboardModeShowsOnlyProtocolLines)
 {
-    auto r = dir.run({"xboard"}, "nonsense\nquit\n");
+    auto r = dir.run({ "xboard" }, "nonsense\nquit\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Unknown command\n");
 }
 
 TEST_F(Startup, FurtherArgumentsAreIgnored)
 {
-    auto r = dir.run({"textmode", "xboard", "more"}, "quit\n");
+    auto r = dir.run({ "textmode", "xboard", "more" }, "quit\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(startsWith(r.out, textStart)) << r.out;
 }
 
 TEST_F(Startup, ExitEndsTheProgram)
 {
-    auto r = dir.run({"textmode"}, "exit\nnonsense\n");
+    auto r = dir.run({ "textmode" }, "exit\nnonsense\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.find("Unknown command"), std::string::npos) << r.out;
 }
 
 TEST_F(Startup, EndOfInputEndsTheLoopLikeQuit)
 {
-    for (const char* mode : {"textmode", "xboard"}) {
-        auto r = dir.run({mode}, "nonsense\n", 20);
+    for (const char* mode : { "textmode", "xboard" }) {
+        auto r = dir.run({ mode }, "nonsense\n", 20);
         EXPECT_FALSE(r.timedOut) << mode;
         EXPECT_EQ(r.status, 0) << mode;
     }
-    auto r = dir.run({"xboard"}, "", 20);
+    auto r = dir.run({ "xboard" }, "", 20);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(Startup, CarriageReturnIsDroppedFromInputLines)
 {
-    auto r = dir.run({"xboard"}, "quit\r\nnonsense\r\n");
+    auto r = dir.run({ "xboard" }, "quit\r\nnonsense\r\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
 }
 
 TEST_F(Startup, OtherFirstArgumentsOpenTheWindowMode)
 {
-    for (std::vector<std::string> args : {std::vector<std::string>{}, {"Textmode"}, {"TEXTMODE"}, {"XBoard"}, {"window"}}) {
+    for (std::vector<std::string> args :
+        { std::vector<std::string> {}, { "Textmode" }, { "TEXTMODE" }, { "XBoard" }, { "window" } }) {
         auto r = dir.run(args, "nonsense\nquit\n", 30);
         EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.status, 0);
@@ -179,34 +185,37 @@ struct BadConfig {
     std::string content;
 };
 
-void PrintTo(const BadConfig& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadConfig& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class UnreadableConfig : public testing::TestWithParam<BadConfig> {};
+class UnreadableConfig : public testing::TestWithParam<BadConfig> { };
 
 TEST_P(UnreadableConfig, EndsWithStatusMinusOne)
 {
     WorkDir dir;
     if (GetParam().present)
         dir.write("Morvain.config", GetParam().content);
-    auto text = dir.run({"textmode"}, "quit\n");
+    auto text = dir.run({ "textmode" }, "quit\n");
     EXPECT_EQ(text.status, 255);
     EXPECT_EQ(text.out, "Loading config file:\n\nCan't read config file\n");
     EXPECT_EQ(text.log, "Can't read config file\n");
-    auto xboard = dir.run({"xboard"}, "quit\n");
+    auto xboard = dir.run({ "xboard" }, "quit\n");
     EXPECT_EQ(xboard.status, 255);
     EXPECT_EQ(xboard.out, "Can't read config file\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableConfig,
-                         testing::Values(BadConfig{"Missing", false, ""},
-                                         BadConfig{"LineWithoutEquals", true, "LogicalProcessorsCount = 1\nbroken\n"},
-                                         BadConfig{"EmptyValue", true, "BoardStructure =\n"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+    testing::Values(BadConfig { "Missing", false, "" },
+        BadConfig { "LineWithoutEquals", true, "LogicalProcessorsCount = 1\nbroken\n" },
+        BadConfig { "EmptyValue", true, "BoardStructure =\n" }),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Startup, MalformedSecondConfigurationIsDroppedWhole)
 {
     dir.write("Morvain.config2", testsupport::shippedConfig() + "a line without equals\n");
-    auto r = dir.run({"textmode"}, "quit\n");
+    auto r = dir.run({ "textmode" }, "quit\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(startsWith(r.out, textStart + "Config2 not loaded\n")) << r.out;
     EXPECT_EQ(r.log.find("Config2"), std::string::npos);
@@ -215,7 +224,7 @@ TEST_F(Startup, MalformedSecondConfigurationIsDroppedWhole)
 TEST_F(Startup, ReadableSecondConfigurationIsNotReported)
 {
     dir.write("Morvain.config2", testsupport::shippedConfig());
-    auto r = dir.run({"textmode"}, "quit\n");
+    auto r = dir.run({ "textmode" }, "quit\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(startsWith(r.out, textStart)) << r.out;
     EXPECT_EQ(r.out.find("Config2 not loaded"), std::string::npos) << r.out;
@@ -225,7 +234,7 @@ TEST_F(Startup, UnwritableLogDoesNotStopTextOutput)
 {
     // A directory in the log's place cannot be opened as a file, also for root.
     std::filesystem::create_directory(dir.file("Morvain.log"));
-    auto r = dir.run({"textmode"}, "nonsense\nquit\n");
+    auto r = dir.run({ "textmode" }, "nonsense\nquit\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(startsWith(r.out, textStart)) << r.out;
     EXPECT_NE(r.out.find("Unknown command\n"), std::string::npos) << r.out;
@@ -237,7 +246,7 @@ TEST_F(Startup, WriteProtectedLogDoesNotStopTextOutput)
         GTEST_SKIP() << "root writes through file permissions; the directory case covers it";
     dir.write("Morvain.log", "old\n");
     ::chmod(dir.file("Morvain.log").c_str(), 0444);
-    auto r = dir.run({"textmode"}, "nonsense\nquit\n");
+    auto r = dir.run({ "textmode" }, "nonsense\nquit\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Unknown command\n"), std::string::npos) << r.out;
 }
@@ -246,10 +255,10 @@ TEST_F(Startup, EveryStartBeginsWithAnEmptyLog)
 {
     dir.write("Morvain.log", "lines of an earlier run\n");
     std::filesystem::rename(dir.file("Morvain.config"), dir.file("saved.config"));
-    auto first = dir.run({"xboard"}, "quit\n");
+    auto first = dir.run({ "xboard" }, "quit\n");
     EXPECT_EQ(first.log, "Can't read config file\n");
     std::filesystem::rename(dir.file("saved.config"), dir.file("Morvain.config"));
-    auto second = dir.run({"xboard"}, "quit\n");
+    auto second = dir.run({ "xboard" }, "quit\n");
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.log.find("Can't read config file"), std::string::npos) << second.log;
 }

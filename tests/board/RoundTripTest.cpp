@@ -38,8 +38,8 @@ TEST_P(RoundTrip, RandomGamesUnmadeToTheStart)
                 if (list.empty())
                     break;
                 // The same games on every structure, whatever its list order.
-                std::sort(list.begin(), list.end(),
-                    [](const Move& a, const Move& b) { return a.toString() < b.toString(); });
+                std::sort(
+                    list.begin(), list.end(), [](const Move& a, const Move& b) { return a.toString() < b.toString(); });
                 const Move move = list[static_cast<int>(random() % list.size())];
                 position.makeMove(move);
                 ASSERT_EQ(position.consistencyProblem(), "") << start << " ply " << ply << " " << move.toString();

@@ -16,8 +16,14 @@
 
 namespace testsupport {
 
-std::string sourceDir() { return MORVAIN_SOURCE_DIR; }
-std::string binaryPath() { return MORVAIN_BINARY; }
+std::string sourceDir()
+{
+    return MORVAIN_SOURCE_DIR;
+}
+std::string binaryPath()
+{
+    return MORVAIN_BINARY;
+}
 
 WorkDir::WorkDir()
 {
@@ -55,21 +61,21 @@ bool WorkDir::exists(const std::string& name) const
     return std::filesystem::exists(file(name));
 }
 
-RunResult WorkDir::run(const std::vector<std::string>& args, const std::string& input,
-                       double timeoutSeconds, const std::map<std::string, std::string>& env) const
+RunResult WorkDir::run(const std::vector<std::string>& args, const std::string& input, double timeoutSeconds,
+    const std::map<std::string, std::string>& env) const
 {
-    return runPaced(args, {input}, 0, timeoutSeconds, env);
+    return runPaced(args, { input }, 0, timeoutSeconds, env);
 }
 
-RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vector<std::string>& chunks,
-                            int pauseMs, double timeoutSeconds, const std::map<std::string, std::string>& env) const
+RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vector<std::string>& chunks, int pauseMs,
+    double timeoutSeconds, const std::map<std::string, std::string>& env) const
 {
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
 
     std::string binary = binaryPath();
-    std::vector<std::string> argvStrings{binary};
+    std::vector<std::string> argvStrings { binary };
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
 
     pid_t pid = fork();
@@ -111,12 +117,13 @@ RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vec
         inFd = -1;
     }
     auto nextWrite = std::chrono::steady_clock::now();
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     bool outOpen = true, errOpen = true;
     char buffer[65536];
     while (outOpen || errOpen) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                        .count();
         if (left <= 0) {
             result.timedOut = true;
             kill(pid, SIGKILL);
@@ -125,24 +132,40 @@ RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vec
         pollfd fds[3];
         int n = 0;
         int outIndex = -1, errIndex = -1, inIndex = -1;
-        if (outOpen) { fds[n] = {outPipe[0], POLLIN, 0}; outIndex = n++; }
-        if (errOpen) { fds[n] = {errPipe[0], POLLIN, 0}; errIndex = n++; }
+        if (outOpen) {
+            fds[n] = { outPipe[0], POLLIN, 0 };
+            outIndex = n++;
+        }
+        if (errOpen) {
+            fds[n] = { errPipe[0], POLLIN, 0 };
+            errIndex = n++;
+        }
         long wait = std::min<long>(left, 1000);
         if (inFd >= 0) {
-            auto untilWrite = std::chrono::duration_cast<std::chrono::milliseconds>(
-                nextWrite - std::chrono::steady_clock::now()).count();
-            if (untilWrite <= 0) { fds[n] = {inFd, POLLOUT, 0}; inIndex = n++; }
-            else wait = std::min<long>(wait, untilWrite);
+            auto untilWrite
+                = std::chrono::duration_cast<std::chrono::milliseconds>(nextWrite - std::chrono::steady_clock::now())
+                      .count();
+            if (untilWrite <= 0) {
+                fds[n] = { inFd, POLLOUT, 0 };
+                inIndex = n++;
+            } else
+                wait = std::min<long>(wait, untilWrite);
         }
         if (poll(fds, static_cast<nfds_t>(n), static_cast<int>(wait)) < 0)
             continue;
         if (outIndex >= 0 && fds[outIndex].revents) {
             ssize_t r = ::read(outPipe[0], buffer, sizeof buffer);
-            if (r <= 0) outOpen = false; else result.out.append(buffer, static_cast<size_t>(r));
+            if (r <= 0)
+                outOpen = false;
+            else
+                result.out.append(buffer, static_cast<size_t>(r));
         }
         if (errIndex >= 0 && fds[errIndex].revents) {
             ssize_t r = ::read(errPipe[0], buffer, sizeof buffer);
-            if (r <= 0) errOpen = false; else result.err.append(buffer, static_cast<size_t>(r));
+            if (r <= 0)
+                errOpen = false;
+            else
+                result.err.append(buffer, static_cast<size_t>(r));
         }
         if (inIndex >= 0 && fds[inIndex].revents) {
             const std::string& input = chunks[chunk];

@@ -9,12 +9,12 @@
 namespace testsupport {
 
 struct RunResult {
-    std::string out;     // standard output
-    std::string err;     // standard error
-    int status = -1;     // exit status as the shell sees it (-1 becomes 255)
+    std::string out; // standard output
+    std::string err; // standard error
+    int status = -1; // exit status as the shell sees it (-1 becomes 255)
     bool timedOut = false;
-    std::string log;     // "Morvain.log" afterwards
-    std::string dir;     // the working directory (kept until the next run in it is cleaned)
+    std::string log; // "Morvain.log" afterwards
+    std::string dir; // the working directory (kept until the next run in it is cleaned)
 };
 
 class WorkDir {
@@ -31,11 +31,11 @@ public:
     bool exists(const std::string& name) const;
 
     // Runs build/morvain here; kills it after timeoutSeconds.
-    RunResult run(const std::vector<std::string>& args, const std::string& input,
-                  double timeoutSeconds = 60, const std::map<std::string, std::string>& env = {}) const;
+    RunResult run(const std::vector<std::string>& args, const std::string& input, double timeoutSeconds = 60,
+        const std::map<std::string, std::string>& env = {}) const;
     // The same with the input in chunks, pauseMs apart, as a person types.
     RunResult runPaced(const std::vector<std::string>& args, const std::vector<std::string>& chunks, int pauseMs,
-                       double timeoutSeconds = 60, const std::map<std::string, std::string>& env = {}) const;
+        double timeoutSeconds = 60, const std::map<std::string, std::string>& env = {}) const;
 
 private:
     std::string path_;
@@ -46,8 +46,7 @@ std::string shippedConfig();
 
 // The shipped configuration with some keys set to other values (added when missing)
 // and some removed.
-std::string configWith(const std::map<std::string, std::string>& values,
-                       const std::vector<std::string>& removed = {});
+std::string configWith(const std::map<std::string, std::string>& values, const std::vector<std::string>& removed = {});
 
 // Lines of a text, split at line feeds (a last line without one counts too).
 std::vector<std::string> lines(const std::string& text);
