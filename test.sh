@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Morvain in Release and runs every test, then
-# runs the tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the thread tests in a build with ThreadSanitizer.
+# Installs what is missing, checks that every C++ file is formatted, builds
+# Morvain in Release and runs every test, then runs the tests again in a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and the thread tests in
+# a build with ThreadSanitizer.
 source "$(dirname "$0")/scripts/setup.sh"
 jobs=$(nproc)
+
+echo "== Format check"
+"$root/scripts/format.sh" --check
 
 echo "== Release build and tests"
 build build -DCMAKE_BUILD_TYPE=Release
