@@ -88,30 +88,14 @@ void replaceBookFile(const std::function<void(std::ostream&)>& writeLines)
     }
 }
 
-// The configuration was echoed when the engine was built: the builder's own
-// board and evaluator read it again without a word.
-class QuietConsole {
-public:
-    QuietConsole()
-        : saved(Main::interfaceMode())
-    {
-        if (saved == InterfaceMode::TEXT)
-            Main::setInterfaceMode(InterfaceMode::XBOARD);
-    }
-    ~QuietConsole() { Main::setInterfaceMode(saved); }
-    QuietConsole(const QuietConsole&) = delete;
-    QuietConsole& operator=(const QuietConsole&) = delete;
-
-private:
-    InterfaceMode saved;
-};
-
 // A private bit-board set on which the games are replayed.
 class ReplayBoard {
 public:
     explicit ReplayBoard(const ConfigFile& config)
     {
-        QuietConsole quiet;
+        // The configuration was echoed when the engine was built: the builder's
+        // own board and evaluator read it again without a word.
+        Main::QuietScope quiet;
         evaluator = std::make_unique<BitBoardEvaluator>(config);
         position = std::make_unique<BitBoardPosition>(evaluator->positionTables(), config, 1, false);
         evaluator->setPosition(*position);

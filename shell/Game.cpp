@@ -36,23 +36,6 @@ int availableProcessors()
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-// Messages of the probe set stay off the console: it is no worker.
-class SilentConsole {
-public:
-    SilentConsole()
-        : saved(Main::interfaceMode())
-    {
-        if (saved != InterfaceMode::GRAPHIC)
-            Main::setInterfaceMode(InterfaceMode::XBOARD);
-    }
-    ~SilentConsole() { Main::setInterfaceMode(saved); }
-    SilentConsole(const SilentConsole&) = delete;
-    SilentConsole& operator=(const SilentConsole&) = delete;
-
-private:
-    InterfaceMode saved;
-};
-
 using BuildSet = void (*)(const ConfigFile&, int, bool, std::unique_ptr<Evaluator>&, std::unique_ptr<Position>&,
     std::unique_ptr<MoveGenerator>&);
 
@@ -104,8 +87,9 @@ Game::Game(const ConfigFile& config)
             moveGenerators.push_back(std::move(generator));
         }
         // The probe needs no repetition memory, so its table is sized as
-        // for the largest worker count.
-        SilentConsole silent;
+        // for the largest worker count. Its messages stay off the console:
+        // it is no worker.
+        Main::QuietScope quiet;
         buildWorkerSet(config, structure, MAX_WORKERS, false, probeEvaluator, probePosition, probeGenerator);
     } catch (const std::exception& error) {
         Main::reportException(error);
