@@ -5,20 +5,11 @@
 #include <cctype>
 #include <stdexcept>
 
-namespace {
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-} // namespace
-
 std::optional<Move> MoveGenerator::findMove(const std::string& text, int)
 {
-    const std::string wanted = lowerCase(text);
+    std::string wanted = text;
+    for (char& c : wanted)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (wanted.empty())
         return std::nullopt;
     MoveList legal;

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -96,13 +95,6 @@ void insertionSortDescending(MoveList& list, int count)
         }
         list[j + 1] = moving;
     }
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(
-        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 std::string boolText(bool value)
@@ -986,14 +978,9 @@ std::optional<Move> SearchEngine::think()
     // Step 1. Book
     if (useOpeningBook() && position.fromStartPosition) {
         if (std::optional<std::string> text = book.bookMove(position.history)) {
-            MoveList legal;
-            moveGenerators[0]->generateMoves(legal, false, false, false);
-            std::string wanted = lowerCase(*text);
-            for (const Move& move : legal) {
-                if (lowerCase(move.toString()) == wanted) {
-                    movesMadeValue.store(movesMade() + 1, std::memory_order_relaxed);
-                    return move;
-                }
+            if (std::optional<Move> move = moveGenerators[0]->findMove(*text)) {
+                movesMadeValue.store(movesMade() + 1, std::memory_order_relaxed);
+                return move;
             }
         }
     }

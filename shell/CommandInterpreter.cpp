@@ -9,8 +9,6 @@
 #include "Position.h"
 #include "SearchEngine.h"
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 namespace {
@@ -22,13 +20,6 @@ int integerArgument(const std::string& text)
     if (!ConfigFile::parseInt(text, value))
         throw std::invalid_argument("not a number: " + text);
     return value;
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(
-        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // A decimal integer of up to 64 bits: clocks and times may be large.
@@ -111,16 +102,9 @@ bool CommandInterpreter::execute(const Tokens& tokens)
         }
 
         // Step 5. Move entry
-        MoveList moves;
+        std::optional<Move> found;
         if (canPlay())
-            generator.generateMoves(moves, false, false, false);
-        std::string typed = lowerCase(word);
-        const Move* found = nullptr;
-        for (const Move& move : moves)
-            if (move.toString() == typed) {
-                found = &move;
-                break;
-            }
+            found = generator.findMove(word);
         if (!found) {
             Main::writeLine("Unknown command");
             return true;
