@@ -265,8 +265,6 @@ template<class P, class G, class E> struct SearchCore {
         int alphaIndex = -1;
         bool anyLegal = false;
         bool first = true;
-        // At the root a move that ties the best comes back with its exact score.
-        const int r = ply == 0 ? 1 : 0;
         for (int i = 0; i < moves.size(); ++i) {
             const Move& move = moves[i];
             make(move);
@@ -275,28 +273,8 @@ template<class P, class G, class E> struct SearchCore {
                 continue;
             }
             anyLegal = true;
-            int v = 0;
-            if (!position.drawn) {
-                bool givesCheckNow = givesCheck(move);
-                bool done = false;
-                if (engine.useLateMoveReductions() && !reduced && !inCheck && !first && effectiveDepth > 1
-                    && move.orderingScore <= 0 && !givesCheckNow) {
-                    v = -search(ply + 1, std::max(0, effectiveDepth - 2), -alpha - 1, -alpha + r, false, scout,
-                        afterNull, true);
-                    done = v <= alpha;
-                }
-                if (!done) {
-                    if (first || scout || afterNull || reduced) {
-                        v = -search(
-                            ply + 1, effectiveDepth - 1, -beta, -alpha + r, givesCheckNow, scout, afterNull, reduced);
-                    } else {
-                        v = -search(
-                            ply + 1, effectiveDepth - 1, -alpha - 1, -alpha + r, givesCheckNow, true, false, false);
-                        if (alpha < v && v < beta)
-                            v = -search(ply + 1, effectiveDepth - 1, -beta, -v + r, givesCheckNow, false, false, false);
-                    }
-                }
-            }
+            int v = searchMadeMove(
+                move, ply, effectiveDepth, alpha, beta, inCheck, first, scout, afterNull, reduced, true);
             unmake();
             first = false;
             if (aborted())
@@ -331,6 +309,34 @@ template<class P, class G, class E> struct SearchCore {
                 position, effectiveDepth, best, TranspositionTable::BOUND_UPPER, moves[bestIndex]);
         }
         return best;
+    }
+
+    // The score of a move just made at a node of the given ply and effective
+    // depth, for the serial search and the split search's workers alike: a
+    // late-move reduction first, then the full window, or a null-window probe
+    // searched again when it lands inside the window. The workers reduce only
+    // moves scoring exactly 0 (reduceBelowZero off).
+    int searchMadeMove(const Move& move, int ply, int depth, int alpha, int beta, bool inCheck, bool first, bool scout,
+        bool afterNull, bool reduced, bool reduceBelowZero)
+    {
+        if (position.drawn)
+            return 0;
+        // At the root a move that ties the best comes back with its exact score.
+        const int r = ply == 0 ? 1 : 0;
+        const bool givesCheckNow = givesCheck(move);
+        const bool unscored = reduceBelowZero ? move.orderingScore <= 0 : move.orderingScore == 0;
+        if (engine.useLateMoveReductions() && !reduced && !inCheck && !first && depth > 1 && unscored
+            && !givesCheckNow) {
+            int v = -search(ply + 1, std::max(0, depth - 2), -alpha - 1, -alpha + r, false, scout, afterNull, true);
+            if (v <= alpha)
+                return v;
+        }
+        if (first || scout || afterNull || reduced)
+            return -search(ply + 1, depth - 1, -beta, -alpha + r, givesCheckNow, scout, afterNull, reduced);
+        int v = -search(ply + 1, depth - 1, -alpha - 1, -alpha + r, givesCheckNow, true, false, false);
+        if (alpha < v && v < beta)
+            v = -search(ply + 1, depth - 1, -beta, -v + r, givesCheckNow, false, false, false);
+        return v;
     }
 
     // The side passes. The en-passant right goes with the turn, and so does
@@ -568,6 +574,16 @@ int SearchEngine::search(
     if (bitBoardStructure)
         return BitBoardCore(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
     return GenericCore(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
+}
+
+int SearchEngine::searchSplitMove(
+    int thread, const Move& move, int ply, int depth, int alpha, int beta, bool inCheck, bool first)
+{
+    if (bitBoardStructure)
+        return BitBoardCore(*this, thread)
+            .searchMadeMove(move, ply, depth, alpha, beta, inCheck, first, false, false, false, false);
+    return GenericCore(*this, thread)
+        .searchMadeMove(move, ply, depth, alpha, beta, inCheck, first, false, false, false, false);
 }
 
 int SearchEngine::quiescence(int thread, int ply, int alpha, int beta, bool inCheck)

@@ -68,6 +68,10 @@ public:
     // Search core.
     int search(
         int thread, int ply, int depth, int alpha, int beta, bool inCheck, bool scout, bool afterNull, bool reduced);
+    // A split-node move a worker has made on its position: the serial search's
+    // move step, never as a scout, after-null or reduced search.
+    int searchSplitMove(
+        int thread, const Move& move, int ply, int depth, int alpha, int beta, bool inCheck, bool first);
     int quiescence(int thread, int ply, int alpha, int beta, bool inCheck);
     // Orders the list for the search: partial sorts only its scored prefix.
     static void sortMoves(MoveList& list, bool partial);
