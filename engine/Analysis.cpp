@@ -216,7 +216,7 @@ std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int pli
     // A path is no longer than the deepest search, so that one asked for
     // thousands of plies still ends within minutes.
     plies = std::min(plies, MAX_DEPTH);
-    setLevelMode(2);
+    setLevelMode(LevelMode::DEPTH);
     setDepthLimit(plies);
     setUseOpeningBook(false);
     quickAnalysisMode.store(true, std::memory_order_relaxed);

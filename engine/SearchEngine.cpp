@@ -181,7 +181,7 @@ template<class P, class G, class E> struct SearchCore {
         if (engine.ponderingActive.load(std::memory_order_relaxed)
             || !engine.clockChecksOn.load(std::memory_order_relaxed))
             return false;
-        if (engine.levelMode() != 2)
+        if (engine.levelMode() != LevelMode::DEPTH)
             return true;
         return mainSearch && engine.quickAnalysisMode.load(std::memory_order_relaxed);
     }
@@ -536,7 +536,7 @@ void SearchEngine::readSettings(const ConfigFile& config)
     }
     if (config.containsKey(optional + "Algorithm.Level.Mode.Default")) {
         std::string mode = config.getString(optional + "Algorithm.Level.Mode.Default");
-        setLevelMode(mode == "Time" ? 1 : mode == "Depth" ? 2 : 3);
+        setLevelMode(mode == "Time" ? LevelMode::TIME : mode == "Depth" ? LevelMode::DEPTH : LevelMode::TIME_AND_DEPTH);
         echo("Algorithm.Level.Mode.Default = " + std::to_string(levelMode()));
     }
     if (config.containsKey(optional + "Algorithm.Level.TimeMoves.Default")) {
@@ -1007,7 +1007,7 @@ std::optional<Move> SearchEngine::think()
     logLine("turn: " + std::to_string(position.historySize() / 2 + 1) + ".");
     int mode = levelMode();
     bool fixedTime = fixedTimePerMove.load(std::memory_order_relaxed) || isMoveTimeLevel();
-    if (mode & 1) {
+    if (mode & LevelMode::TIME) {
         if (fixedTime)
             logLine("timeForPuzzle = " + std::to_string(fixedMoveAllowance()));
         else
@@ -1048,9 +1048,9 @@ std::optional<Move> SearchEngine::think()
         int next = completed + 1;
         if (next > MAX_DEPTH)
             break;
-        if ((mode & 2) && depthLimit() < next)
+        if ((mode & LevelMode::DEPTH) && depthLimit() < next)
             break;
-        if (mode & 1) {
+        if (mode & LevelMode::TIME) {
             int64_t spent = elapsed();
             if (fixedTime) {
                 if (3 * spent >= 2 * fixedMoveAllowance() - spent)

@@ -23,6 +23,13 @@ class PonderThread;
 class Position;
 class SearchWorker;
 
+// What limits a search: bit 1 the clock, bit 2 the depth limit.
+namespace LevelMode {
+inline constexpr int TIME = 1;
+inline constexpr int DEPTH = 2;
+inline constexpr int TIME_AND_DEPTH = TIME | DEPTH;
+} // namespace LevelMode
+
 // The one search of a Game: opening book, iterative deepening under the
 // level's depth and clock limits, the final choice among equal moves, the
 // clock and the settings. It speaks no protocol: the console and the window
@@ -221,7 +228,7 @@ private:
     int tableExactBonus = 0;
 
     std::atomic<int> randomMistakes { 0 };
-    std::atomic<int> levelModeValue { 1 };
+    std::atomic<int> levelModeValue { LevelMode::TIME };
     std::atomic<int> movesPerControlValue { 0 };
     std::atomic<int64_t> timePerControlValue { 300000 };
     std::atomic<int64_t> incrementValue { 0 };

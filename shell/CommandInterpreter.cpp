@@ -413,26 +413,28 @@ bool CommandInterpreter::engineCommand(const Tokens& tokens)
     }
     if ((word == "depth" || word == "sd") && hasArgument) {
         engine.setDepthLimit(integerArgument(argument));
-        if (engine.levelMode() == 1)
-            engine.setLevelMode(3);
+        if (engine.levelMode() == LevelMode::TIME)
+            engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
     }
     // "level" and "st" with three arguments: moves, base, increment. "st"
     // with one argument is the protocol's fixed time per move in seconds.
     if ((word == "level" || word == "st") && tokens.size() >= 4) {
         engine.setLevel(integerArgument(tokens[1]), baseTimeArgument(tokens[2]), secondsArgument(tokens[3]));
-        if (engine.levelMode() == 2)
-            engine.setLevelMode(3);
+        if (engine.levelMode() == LevelMode::DEPTH)
+            engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
     }
     if (word == "st" && hasArgument) {
         engine.setMoveTime(secondsArgument(argument));
-        if (engine.levelMode() == 2)
-            engine.setLevelMode(3);
+        if (engine.levelMode() == LevelMode::DEPTH)
+            engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
     }
     if (word == "levelmode" && (argument == "depth" || argument == "time" || argument == "time&depth")) {
-        engine.setLevelMode(argument == "depth" ? 2 : argument == "time" ? 1 : 3);
+        engine.setLevelMode(argument == "depth" ? LevelMode::DEPTH
+                : argument == "time"            ? LevelMode::TIME
+                                                : LevelMode::TIME_AND_DEPTH);
         return true;
     }
     if (word == "go") {
