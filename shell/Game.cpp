@@ -315,15 +315,15 @@ bool Game::checkGameEnd(bool claimDraws, bool announce)
     // The search scores every pawnless ending with at most a minor piece a
     // side as drawn, but only one where no mate can arise ends the game: a
     // knight against a bishop can still be mated, and a GUI refuses the claim.
-    if (position.drawn && !(position.drawReason == 1 && !noMatePossible(position))) {
+    if (position.drawn && !(position.drawReason == DrawReason::INSUFFICIENT_MATERIAL && !noMatePossible(position))) {
         int reason = position.drawReason;
-        if (claimDraws || reason == 1) {
+        if (claimDraws || reason == DrawReason::INSUFFICIENT_MATERIAL) {
             if (announce) {
-                if (reason == 1)
+                if (reason == DrawReason::INSUFFICIENT_MATERIAL)
                     Main::log("1/2-1/2 {Draw by insufficient material}", true, true);
-                else if (reason == 2)
+                else if (reason == DrawReason::FIFTY_MOVES)
                     Main::log("1/2-1/2 {Draw by 50 move rule}", true, true);
-                else if (reason == 3)
+                else if (reason == DrawReason::REPETITION)
                     Main::log("1/2-1/2 {Draw by triple repetition}", true, true);
             }
             Main::log("", true, false);
