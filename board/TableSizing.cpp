@@ -23,3 +23,12 @@ int transpositionTableEntries(const ConfigFile& config)
         entries *= 2;
     return static_cast<int>(entries);
 }
+
+void transpositionTableMemoryUnavailable(const ConfigFile& config)
+{
+    static const std::string key = "TranspositionTableMemory(MB)";
+    auto it = config.entries().find(key);
+    std::string size = it == config.entries().end() ? "?" : it->second;
+    ConfigFile::fatal("Error in config file. Value " + key + " not set properly: the machine cannot give " + size
+        + " MB for the tables.");
+}

@@ -8,3 +8,7 @@ class ConfigFile;
 // non-positive value is a fatal configuration error. The engine sizes its
 // table with it, each position its repetition table.
 int transpositionTableEntries(const ConfigFile& config);
+
+// The fatal configuration error for tables the machine cannot give memory
+// for: names the key and the size asked for.
+[[noreturn]] void transpositionTableMemoryUnavailable(const ConfigFile& config);

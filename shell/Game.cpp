@@ -15,10 +15,12 @@
 #include "MoveGenerator.h"
 #include "Position.h"
 #include "SearchEngine.h"
+#include "TableSizing.h"
 
 #include <sched.h>
 
 #include <cctype>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -91,6 +93,9 @@ Game::Game(const ConfigFile& config)
         // it is no worker.
         Main::QuietScope quiet;
         buildWorkerSet(config, structure, MAX_WORKERS, false, probeEvaluator, probePosition, probeGenerator);
+    } catch (const std::bad_alloc&) {
+        // The repetition tables grow with the transposition table.
+        transpositionTableMemoryUnavailable(config);
     } catch (const std::exception& error) {
         Main::reportException(error);
     }
@@ -106,6 +111,8 @@ Game::Game(const ConfigFile& config)
             workerEvaluators.push_back(evaluators[i].get());
         }
         engine = std::make_unique<SearchEngine>(workerPositions, workerGenerators, workerEvaluators, config);
+    } catch (const std::bad_alloc&) {
+        transpositionTableMemoryUnavailable(config);
     } catch (const std::exception& error) {
         Main::reportException(error);
     }

@@ -92,7 +92,8 @@ int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
     game = std::make_unique<Game>(*config);
     if (config2)
         secondGame = std::make_unique<Game>(*config2);
-    if (game->workerCount() == 0)
+    // A game built only in part (its failure is reported) plays nothing.
+    if (game->workerCount() == 0 || !game->hasEngine())
         return -1;
 
     if (interfaceMode() == InterfaceMode::GRAPHIC) {

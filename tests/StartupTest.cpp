@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,6 +213,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableConfig,
         BadConfig { "LineWithoutEquals", true, "LogicalProcessorsCount = 1\nbroken\n" },
         BadConfig { "EmptyValue", true, "BoardStructure =\n" }),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A table larger than the machine gives ends the start as a configuration
+// error, before the first command: the address space is limited to 6 GB and
+// 20000 MB ask for 8 GB. Sanitizers reserve far more address space than that
+// at start, so only the plain build can run it.
+TEST_F(Startup, TableTheMachineCannotGiveIsAConfigurationError)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "an address-space limit stops a sanitizer build at its start";
+#endif
+    dir.write("Morvain.config",
+        testsupport::configWith({ { "TranspositionTableMemory(MB)", "20000" }, { "LogicalProcessorsCount", "1" } }));
+    rlimit saved {};
+    getrlimit(RLIMIT_AS, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 6000000ull * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    const std::string message
+        = "Error in config file. Value TranspositionTableMemory(MB) not set properly: the machine cannot give 20000 MB "
+          "for the tables.\n\n";
+    auto xboard = dir.run({ "xboard" }, "protover 2\nping 1\nquit\n");
+    auto text = dir.run({ "textmode" }, "quit\n");
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_EQ(xboard.status, 255);
+    EXPECT_EQ(xboard.out, message);
+    EXPECT_EQ(text.status, 255);
+    EXPECT_TRUE(endsWith(text.out, "TranspositionTableMemory(MB) = 20000\n" + message)) << text.out;
+    EXPECT_TRUE(endsWith(text.log, message)) << text.log;
+}
 
 TEST_F(Startup, MalformedSecondConfigurationIsDroppedWhole)
 {
