@@ -6,6 +6,7 @@
 
 #include "BenchSupport.h"
 #include "ConfigFile.h"
+#include "FenList.h"
 #include "Game.h"
 #include "Main.h"
 #include "Position.h"
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
 {
     std::string source = MORVAIN_SOURCE_DIR;
     std::string configFile = source + "/Morvain.config";
-    std::string positionsFile = source + "/tests/data/search-positions.fen";
+    std::string positionsFile = fenlist::searchPositionsFile();
     int movetime = 1000;
     int depth = 7;
     bool peers = true;
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
         }
     }
 
-    std::vector<std::string> fens = bench::readPositions(positionsFile);
+    std::vector<std::string> fens = fenlist::read(positionsFile);
     ConfigFile config(configFile);
     const std::filesystem::path work = bench::enterScratchDirectory("morvain-search-bench");
     Game game(config);

@@ -86,7 +86,7 @@ std::optional<std::string> MoveGenerator::parseSan(
         fromRank = prefix[1];
     }
 
-    // Steps 7 and 8. The first legal move that fits
+    // Step 7. The first legal move that fits
     if (!position.playabilityProblem().empty())
         return std::nullopt;
     MoveList moves;

@@ -176,7 +176,7 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
             }
             ++gameNumber;
 
-            // Steps 3 to 5. Tokens, result and mate mark
+            // Step 3. Tokens, result and mate mark
             std::vector<std::string> tokens = Main::splitTokens(text);
             if (tokens.size() < 2)
                 continue;
@@ -190,7 +190,7 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
                 tokens.back().pop_back();
             }
 
-            // Steps 6 to 8. Number, White's move, Black's move
+            // Step 4. Plies: a move number, White's move and Black's move a full move
             int count = static_cast<int>(tokens.size());
             int plies = count / 3 * 2 + (count % 3 == 2 ? 1 : 0);
             if (!full && plies <= 1) {
@@ -199,14 +199,14 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
             }
             maxPliesSeen = std::max(maxPliesSeen, plies);
 
-            // Steps 9 and 10. Replay, and for an open book judge the end.
+            // Step 5. Replay, and for an open book judge the end.
             std::vector<std::string> moves = board.replay(tokens, gameNumber, text);
             if (!full && !board.isBalanced()) {
                 ++skipped;
                 continue;
             }
 
-            // Step 11.
+            // Step 6. The line is kept; progress every 100 lines
             collected.emplace_back(std::move(moves));
             if (collected.size() % 100 == 0)
                 Main::writeLine(std::to_string(collected.size()));

@@ -436,15 +436,15 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
     , randomSource(std::random_device {}())
     , book(config)
 {
-    // Steps 1 to 3 are the member defaults above: settings, root history,
-    // generator, pondering lock, the worker sets and the book.
+    // Step 1. Worker sets of one size; the settings' defaults, the root
+    // history, the random generator and the book are the members' own.
     if (positions.size() != moveGenerators.size() || positions.size() != evaluators.size())
         throw std::invalid_argument("worker sets of different sizes");
 
-    // Step 4. The pondering thread starts here and goes idle.
+    // Step 2. The pondering thread starts here and goes idle.
     ponderThread = std::make_unique<PonderThread>(*this);
 
-    // Step 5. Per-thread state; with more than one worker set the search
+    // Step 3. Per-thread state; with more than one worker set the search
     // workers start here and wait for work.
     int n = workerCount();
     for (int i = 0; i < n; ++i)
@@ -463,7 +463,7 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
             && dynamic_cast<BitBoardEvaluator*>(evaluators[static_cast<size_t>(i)]);
     }
 
-    // Step 6. Ordering bonuses
+    // Step 4. Ordering bonuses
     betaCutBonus = config.getInt("MoveOrdering.KillerMove(Beta-Cut)");
     echo("MoveOrdering.KillerMove(Beta-Cut) = " + std::to_string(betaCutBonus));
     bestMoveBonus = config.getInt("MoveOrdering.KillerMove(Best-Move)");
@@ -473,16 +473,16 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
     tableExactBonus = config.getInt("MoveOrdering.TranspositionTableMove.ExactDepth");
     echo("MoveOrdering.TranspositionTableMove.ExactDepth = " + std::to_string(tableExactBonus));
 
-    // Step 7. Transposition table
+    // Step 5. Transposition table
     transpositionTable = std::make_unique<TranspositionTable>(transpositionTableEntries(config));
 
-    // Step 8. Algorithm settings
+    // Step 6. Algorithm settings
     readSettings(config);
 
-    // Step 9.
+    // Step 7. The settings' echo ends with an empty line
     echo("");
 
-    // Step 10. Opening book
+    // Step 8. Opening book
     book.loadBook("Morvain.book");
 }
 
@@ -839,17 +839,17 @@ void SearchEngine::prepareSearch()
         state->quiescenceNodes.store(0, std::memory_order_relaxed);
         state->abort.store(false, std::memory_order_relaxed);
     }
-    // Step 4.
+    // Step 4. No clock checks until the first iteration is done
     clockChecksOn.store(false, std::memory_order_relaxed);
     // Step 5. Killers, lengths kept
     for (auto& state : threads) {
         std::fill(state->betaCutKillers.begin(), state->betaCutKillers.end(), std::nullopt);
         std::fill(state->bestMoveKillers.begin(), state->bestMoveKillers.end(), std::nullopt);
     }
-    // Step 6.
+    // Step 6. Root history
     for (auto& row : *rootHistory)
         row.fill(0);
-    // Step 7.
+    // Step 7. The clock starts
     searchStartTime.store(now(), std::memory_order_relaxed);
 }
 
@@ -927,13 +927,13 @@ std::optional<Move> SearchEngine::chooseFinalMove(int score)
     }
     if (best.empty())
         return std::nullopt;
-    // Steps 2 and 3.
+    // Step 2. Log them
     logLine("Best Moves Count = " + std::to_string(best.size()));
     std::string text = "Best Moves: ";
     for (const Move& move : best)
         text += move.toString() + " ";
     logLine(text);
-    // Step 4. Those found best most often over the iterations
+    // Step 3. Those found best most often over the iterations
     int most = 0;
     for (const Move& move : best)
         most = std::max(most, (*rootHistory)[static_cast<size_t>(move.fromSquare)][static_cast<size_t>(move.toSquare)]);
@@ -942,13 +942,13 @@ std::optional<Move> SearchEngine::chooseFinalMove(int score)
         if ((*rootHistory)[static_cast<size_t>(move.fromSquare)][static_cast<size_t>(move.toSquare)] == most)
             kept.push_back(move);
     }
-    // Step 5.
+    // Step 4. Log the final moves; they are the candidates
     text = "Final Moves: ";
     for (const Move& move : kept)
         text += move.toString() + " ";
     logLine(text);
     candidates = kept;
-    // Step 6.
+    // Step 5. A random one of them
     size_t pick = std::uniform_int_distribution<size_t>(0, kept.size() - 1)(randomSource);
     return kept[pick];
 }
@@ -1001,7 +1001,7 @@ std::optional<Move> SearchEngine::think()
         }
     }
 
-    // Steps 2 to 5. Preparation and headers
+    // Step 2. Preparation and the log's headers
     engineMovedSinceReset.store(true, std::memory_order_relaxed);
     prepareSearch();
     logLine("turn: " + std::to_string(position.historySize() / 2 + 1) + ".");
@@ -1015,7 +1015,7 @@ std::optional<Move> SearchEngine::think()
     }
     logLine("ply  score  time     nodes  pv");
 
-    // Step 6. Depth 1
+    // Step 3. Depth 1
     searching.store(true, std::memory_order_relaxed);
     int c = searchRoot(1, -MATE, MATE);
     printSearchInfo(1, c);
@@ -1027,7 +1027,7 @@ std::optional<Move> SearchEngine::think()
         searching.store(false, std::memory_order_relaxed);
     };
 
-    // Step 7. A first iteration that was stopped, or that sees every move
+    // Step 4. A first iteration that was stopped, or that sees every move
     // mated, still plays a legal move when there is one.
     if (isAborted() || c <= -MATE) {
         std::optional<Move> move = fallbackMove();
@@ -1038,12 +1038,12 @@ std::optional<Move> SearchEngine::think()
         return move;
     }
 
-    // Step 8.
+    // Step 5. The first iteration stands; the clock is checked from now on
     keepCompletedIteration();
     clockChecksOn.store(true, std::memory_order_relaxed);
     int completed = 1;
 
-    // Step 9. Iterative deepening
+    // Step 6. Iterative deepening
     while (true) {
         int next = completed + 1;
         if (next > MAX_DEPTH)
@@ -1088,7 +1088,7 @@ std::optional<Move> SearchEngine::think()
         completed = next;
     }
 
-    // Steps 10 to 12.
+    // Step 7. Clock, then the final choice among the best moves
     finish();
     if (completed == 1 && !useQuiescence())
         c = filterLegalRootMoves();

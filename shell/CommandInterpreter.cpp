@@ -89,12 +89,12 @@ bool CommandInterpreter::execute(const Tokens& tokens)
     // Step 2. From here on no search runs.
     stopPondering();
 
-    // Step 3.
+    // Step 3. Console commands
     if (executeCommand(tokens))
         return true;
 
     try {
-        // Step 4.
+        // Step 4. Leaving saves the game
         const std::string& word = tokens.at(0);
         if (word == "exit" || word == "quit") {
             saveGame("LastGame.pgn");

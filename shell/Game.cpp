@@ -70,14 +70,15 @@ Game::Game(const ConfigFile& config)
     if (n > MAX_WORKERS)
         n = MAX_WORKERS;
 
-    // Step 2.
+    // Step 2. The count is kept and shown
     ProcessorsCount = n;
     Main::showMessage("ProcessorsCount = " + std::to_string(n), false);
 
-    // Step 3.
+    // Step 3. Board structure
     std::string structure = config.getString("BoardStructure");
 
-    // Steps 4 and 5. The worker sets, 0 first; only complete sets are kept.
+    // Step 4. The worker sets, 0 first, and the probe set; only complete
+    // sets are kept.
     try {
         for (int i = 0; i < n; ++i) {
             std::unique_ptr<Evaluator> evaluator;
@@ -100,7 +101,7 @@ Game::Game(const ConfigFile& config)
         Main::reportException(error);
     }
 
-    // Step 6. The search engine over all worker sets.
+    // Step 5. The search engine over all worker sets.
     try {
         std::vector<Position*> workerPositions;
         std::vector<MoveGenerator*> workerGenerators;
@@ -117,7 +118,7 @@ Game::Game(const ConfigFile& config)
         Main::reportException(error);
     }
 
-    // Step 7. Banner
+    // Step 6. Banner
     for (int i = 0; i < 4; ++i)
         Main::showMessage("", false);
     Main::showMessage(Main::title, false);

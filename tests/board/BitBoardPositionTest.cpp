@@ -3,6 +3,7 @@
 #include "BitBoardPosition.h"
 #include "BitBoardMoveGenerator.h"
 #include "BoardStructures.h"
+#include "MorvainProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -341,7 +342,7 @@ TEST_F(BitBoard, LeavesKingAttacked)
 
 TEST_F(BitBoard, SetField)
 {
-    ScratchDirectory directory;
+    testsupport::InWorkDir directory;
     position.clear(false);
     position.setField(4, 0, 'K', false);
     EXPECT_EQ(position.kingSquares[0], 4);
@@ -369,7 +370,7 @@ TEST_F(BitBoard, SetField)
 
 TEST_F(BitBoard, DumpShowsTheBoardAndItsStatus)
 {
-    ScratchDirectory directory;
+    testsupport::InWorkDir directory;
     ConsoleCapture console;
     position.dump();
     std::string text = console.text();

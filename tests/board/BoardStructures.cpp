@@ -6,15 +6,11 @@
 #include "ClassicBoardPosition.h"
 #include "ExtendedBoardMoveGenerator.h"
 #include "ExtendedBoardPosition.h"
+#include "Main.h"
 #include "MorvainProcess.h"
 
 #include <gtest/gtest.h>
 
-#include "Main.h"
-
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -27,11 +23,11 @@ namespace {
 // lines of its set-ups leave nothing behind.
 class ScratchEnvironment final : public testing::Environment {
 public:
-    void SetUp() override { directory = std::make_unique<ScratchDirectory>(); }
+    void SetUp() override { directory = std::make_unique<testsupport::InWorkDir>(); }
     void TearDown() override { directory.reset(); }
 
 private:
-    std::unique_ptr<ScratchDirectory> directory;
+    std::unique_ptr<testsupport::InWorkDir> directory;
 };
 
 [[maybe_unused]] testing::Environment* const scratchEnvironment
@@ -191,33 +187,6 @@ std::string ConsoleCapture::text()
     Main::setInterfaceMode(InterfaceMode::GRAPHIC);
     capturing = false;
     return testing::internal::GetCapturedStdout();
-}
-
-ScratchDirectory::ScratchDirectory()
-    : previous(std::filesystem::current_path().string())
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvain-board-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path = buffer.data();
-    std::filesystem::current_path(path);
-}
-
-ScratchDirectory::~ScratchDirectory()
-{
-    std::error_code ignored;
-    std::filesystem::current_path(previous, ignored);
-    std::filesystem::remove_all(path, ignored);
-}
-
-std::string ScratchDirectory::log() const
-{
-    std::ifstream in(path + "/Morvain.log");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<PerftCase> perftCases()

@@ -74,20 +74,6 @@ private:
     bool capturing = true;
 };
 
-// Works in a fresh directory for its lifetime, so that "Morvain.log" starts empty.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    std::string log() const;
-
-private:
-    std::string previous;
-    std::string path;
-};
-
 // Positions of the perft data file with their counts by depth (index 1 up).
 struct PerftCase {
     std::string fen;

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 using namespace boardtest;
 
 namespace {
@@ -429,27 +427,9 @@ TEST_P(MailboxPosition, RefusesAMoveThatDoesNotFitTheBoard)
 INSTANTIATE_TEST_SUITE_P(Mailboxes, MailboxPosition, testing::Values("ClassicBoard", "ExtendedBoard"),
     [](const testing::TestParamInfo<std::string>& test) { return test.param; });
 
-// Runs a test inside a fresh directory, for the log it writes.
-class InWorkDir {
-public:
-    InWorkDir()
-        : previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir.path());
-    }
-    ~InWorkDir() { std::filesystem::current_path(previous); }
-    InWorkDir(const InWorkDir&) = delete;
-    InWorkDir& operator=(const InWorkDir&) = delete;
-
-    testsupport::WorkDir dir;
-
-private:
-    std::filesystem::path previous;
-};
-
 TEST(ExtendedBoardPosition, NumbersSquaresInsideItsGuards)
 {
-    InWorkDir cwd;
+    testsupport::InWorkDir cwd;
     auto tables = distinctTables(12, 16);
     ExtendedBoardPosition position(*tables, testConfig(), 1, false);
     EXPECT_EQ(position.squareOf(0, 0), 36);
@@ -469,7 +449,7 @@ TEST(ExtendedBoardPosition, NumbersSquaresInsideItsGuards)
     position.setField(4, 1, 'P', true);
     EXPECT_EQ(position.squareCodes[56], 17);
     EXPECT_EQ(position.pawnsPerFile[0][8], 1);
-    EXPECT_NE(cwd.dir.read("Morvain.log").find("setfield e 2 P\n"), std::string::npos);
+    EXPECT_NE(cwd.log().find("setfield e 2 P\n"), std::string::npos);
 
     // The king test looks from the square asked about.
     position.setBoardFromFen("8/8/8/8/8/8/6k1/K7 w - - 0 1");
@@ -479,7 +459,7 @@ TEST(ExtendedBoardPosition, NumbersSquaresInsideItsGuards)
 
 TEST(ExtendedBoardPosition, KeepsTheEnPassantColumn)
 {
-    InWorkDir cwd;
+    testsupport::InWorkDir cwd;
     auto tables = distinctTables(12, 16);
     ExtendedBoardPosition position(*tables, testConfig(), 1, false);
     ExtendedBoardMoveGenerator generator(position);

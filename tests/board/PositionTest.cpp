@@ -4,6 +4,7 @@
 #include "BitBoardMoveGenerator.h"
 #include "BitBoardPosition.h"
 #include "BoardStructures.h"
+#include "MorvainProcess.h"
 #include "TableSizing.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(PositionConstruction, ReadsAndEchoesTheOrderingTables)
 // A fatal configuration error ends the process with status -1 and says why in the log.
 #define EXPECT_FATAL(statement, message)                                                                               \
     do {                                                                                                               \
-        ScratchDirectory directory;                                                                                    \
+        testsupport::InWorkDir directory;                                                                              \
         EXPECT_EXIT(statement, testing::ExitedWithCode(255), "");                                                      \
         EXPECT_NE(directory.log().find(message), std::string::npos) << directory.log();                                \
     } while (false)

@@ -77,8 +77,10 @@ TEST_P(RoundTrip, EveryNodeOfSmallPerftsIsConsistent)
                 depth = d;
         if (depth == 0)
             continue;
+        // A node that fails inside names the case it belongs to.
+        SCOPED_TRACE(perftCase.fen + " depth " + std::to_string(depth));
         position.setBoardFromFen(perftCase.fen);
-        ASSERT_EQ(perft(position, generator, depth, true), perftCase.counts[depth]) << perftCase.fen;
+        ASSERT_EQ(perft(position, generator, depth, true), perftCase.counts[depth]);
     }
 }
 

@@ -42,6 +42,18 @@ WorkDir::~WorkDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
+InWorkDir::InWorkDir()
+    : previous_(std::filesystem::current_path().string())
+{
+    std::filesystem::current_path(dir_.path());
+}
+
+InWorkDir::~InWorkDir()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
 void WorkDir::write(const std::string& name, const std::string& content) const
 {
     std::ofstream out(file(name), std::ios::binary);
