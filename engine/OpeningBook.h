@@ -44,11 +44,12 @@ public:
     // Builder. Replays every game of a PGN file (SAN moves) on a private
     // bit-board set and writes them all (full), or only those that end
     // balanced, as "Morvain.book"; the new lines replace those in memory. A
-    // failure, an unreadable move included, is reported and leaves both the
-    // file and the lines in memory as they were.
+    // failure, an unreadable move included, or a build that keeps no game is
+    // reported and leaves both the file and the lines in memory as they were.
     void createBook(const std::string& pgnFile, bool full);
     // Keeps the lines of "Morvain.book" that begin some line of the filter
-    // file, whose lines must be in plain text order. The lines in memory stay.
+    // file, whose lines must be in plain text order; when none does, the
+    // file stays as it was. The lines in memory stay.
     static void bookProduct(const std::string& fileName);
     // An index in lo..hi of a line of sortedLines that begins with key, or -1.
     static int findPrefixLine(const std::vector<std::string>& sortedLines, const std::string& key, int lo, int hi);

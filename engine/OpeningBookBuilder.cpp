@@ -88,6 +88,12 @@ void replaceBookFile(const std::function<void(std::ostream&)>& writeLines)
     }
 }
 
+// A build or a filter that keeps no line leaves the old book, file and lines alike.
+void keepOldBook()
+{
+    Main::log(std::string("Nothing to write: ") + bookFileName + " is kept", true, false);
+}
+
 // A private bit-board set on which the games are replayed.
 class ReplayBoard {
 public:
@@ -218,6 +224,10 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
         Main::showMessage(
             std::to_string(collected.size()) + " entries loaded and " + std::to_string(skipped) + " skipped", false);
         Main::showMessage("", false);
+        if (collected.empty()) {
+            keepOldBook();
+            return;
+        }
         std::stable_sort(collected.begin(), collected.end(),
             [](const BookLine& a, const BookLine& b) { return a.compareTo(b) < 0; });
         replaceBookFile([&collected](std::ostream& out) {
@@ -244,18 +254,22 @@ void OpeningBook::bookProduct(const std::string& fileName)
     try {
         std::vector<std::string> book = readTextLines(bookFileName);
         std::vector<std::string> filter = readTextLines(fileName);
-        int kept = 0;
-        replaceBookFile([&](std::ostream& out) {
-            for (size_t i = 0; i < book.size(); ++i) {
-                if (i % 100 == 0)
-                    Main::writeLine(std::to_string(i) + "/" + std::to_string(book.size()));
-                if (findPrefixLine(filter, book[i], 0, static_cast<int>(filter.size()) - 1) >= 0) {
-                    out << book[i] << '\n';
-                    ++kept;
-                }
-            }
+        std::vector<std::string> kept;
+        for (size_t i = 0; i < book.size(); ++i) {
+            if (i % 100 == 0)
+                Main::writeLine(std::to_string(i) + "/" + std::to_string(book.size()));
+            if (findPrefixLine(filter, book[i], 0, static_cast<int>(filter.size()) - 1) >= 0)
+                kept.push_back(book[i]);
+        }
+        Main::writeLine("Passed " + std::to_string(kept.size()));
+        if (kept.empty()) {
+            keepOldBook();
+            return;
+        }
+        replaceBookFile([&kept](std::ostream& out) {
+            for (const std::string& line : kept)
+                out << line << '\n';
         });
-        Main::writeLine("Passed " + std::to_string(kept));
     } catch (const std::exception& error) {
         printError(error);
     }

@@ -188,14 +188,30 @@ TEST_F(BookBuilder, ProductKeepsTheLinesThatBeginAFilterLine)
     EXPECT_EQ(strayFiles(), Lines {});
 }
 
-TEST_F(BookBuilder, ProductWithAnEmptyFilterKeepsNothing)
+// A build or a filter that would leave no line keeps the old book, on file
+// and in memory, and says so.
+TEST_F(BookBuilder, NothingToWriteKeepsTheOldBook)
 {
-    dir.write("Morvain.book", "e2e4 \ne2e4 c7c5 \n");
+    struct Case {
+        const char* name;
+        std::string command;
+    };
+    dir.write("tags.pgn", "[Event \"only tags\"]\n\n{ and a comment }\n\n1.\n");
+    dir.write("unbalanced.pgn", "1. e4 1-0\n\n1. e4 e5 2. Nf3 Qh4 3. Nxh4 1-0\n");
     dir.write("empty.book", "");
-    RunResult r = session("bookproduct empty.book\nquit\n");
-    EXPECT_TRUE(contains(lines(r.out), "Passed 0")) << r.out;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(dir.read("Morvain.book"), "");
+    dir.write("other.book", "g1f3 \n");
+    for (const Case& c : { Case { "full book of no game", "createfullbook tags.pgn" },
+             Case { "open book of skipped games", "createopenbook unbalanced.pgn" },
+             Case { "empty filter", "bookproduct empty.book" },
+             Case { "filter matching nothing", "bookproduct other.book" } }) {
+        dir.write("Morvain.book", "d2d4 d7d5 \n");
+        RunResult r = session(c.command + "\ngo\nquit\n");
+        EXPECT_TRUE(contains(lines(r.out), "Nothing to write: Morvain.book is kept")) << c.name << "\n" << r.out;
+        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(dir.read("Morvain.book"), "d2d4 d7d5 \n") << c.name;
+        EXPECT_TRUE(contains(lines(r.out), "move d2d4")) << c.name << "\n" << r.out;
+        EXPECT_EQ(strayFiles(), Lines {}) << c.name;
+    }
 }
 
 TEST_F(BookBuilder, ProductWithoutItsFilterLeavesTheBook)
