@@ -56,6 +56,12 @@ std::vector<std::string> splitAtSpaces(const std::string& text)
     return pieces;
 }
 
+// The result marks other programs end their game texts with.
+bool isResult(const std::string& piece)
+{
+    return piece == "1-0" || piece == "0-1" || piece == "1/2-1/2" || piece == "*";
+}
+
 std::string tagLine(const char* name, const std::string& value)
 {
     return std::string("[") + name + " \"" + value + "\"]";
@@ -86,13 +92,24 @@ GameRecord GameRecord::read(const std::string& fileName)
             std::string comment = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
             record.entries.push_back({ Kind::COMMENT, comment, {}, lineNumber });
         } else {
+            // A result, in a move's place or as the line's first piece, ends
+            // the game text: what follows it is not read.
             std::vector<std::string> pieces = splitAtSpaces(line);
+            if (!pieces.empty() && isResult(pieces[0]))
+                break;
             if (pieces.size() < 2)
                 throw std::runtime_error("no move in line " + std::to_string(lineNumber) + ": " + line);
-            Entry entry { Kind::MOVES, {}, { pieces[1] }, lineNumber };
-            if (pieces.size() >= 3)
-                entry.moves.push_back(pieces[2]);
-            record.entries.push_back(std::move(entry));
+            Entry entry { Kind::MOVES, {}, {}, lineNumber };
+            bool ended = false;
+            for (size_t k = 1; k < pieces.size() && k <= 2 && !ended; ++k) {
+                ended = isResult(pieces[k]);
+                if (!ended)
+                    entry.moves.push_back(pieces[k]);
+            }
+            if (!entry.moves.empty())
+                record.entries.push_back(std::move(entry));
+            if (ended)
+                break;
         }
     }
     return record;

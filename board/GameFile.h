@@ -11,7 +11,8 @@ class Position;
 class GameRecord {
 public:
     // Throws std::runtime_error when the file cannot be read, a FEN tag is
-    // malformed or a move line has no move.
+    // malformed or a move line has no move. A result ("1-0", "0-1",
+    // "1/2-1/2", "*") where a move or a move line would be ends the reading.
     static GameRecord read(const std::string& fileName);
 
     // Sets the position up and plays the moves, matching each against the

@@ -179,8 +179,8 @@ TEST_F(OneWorker, LoadsHandEditedFilesAndRefusesBrokenOnesWhole)
     EXPECT_EQ(board.lastMove()->toString(), "g1f3");
 
     const std::string kept = board.toFen();
-    for (const char* content : { "1. e2e4 e7e5\n1-0\n", // a result line has no move
-             "1. e2e4 e7e5\n2. e4e5 e5e4\n", // an illegal move
+    for (const char* content : { "1. e2e4 e7e5\n2. e4e5 e5e4\n", // an illegal move
+             "1. e2e4 e7e5\n2.\n", // a move line without a move
              "[FEN \"]\n", // a FEN tag too short
              "[FEN \"8/8/8 w - - 0 1\"]\n" }) { // too few rows
         dir.write("broken.pgn", content);
@@ -281,6 +281,32 @@ TEST_F(FourWorkers, StayInStepThroughEveryBroadcastAndRefusal)
     EXPECT_TRUE(workersInStep(*game));
     // An edit starts the history again: nothing to take back.
     refused([&] { game->unmakeMove(); });
+}
+
+// Games saved by other programs end with their result: the moves before it
+// load on every worker, nothing after it is read.
+TEST_F(FourWorkers, LoadGamesEndingWithAResult)
+{
+    struct Case {
+        const char* content;
+        int plies;
+    };
+    const Case cases[] = {
+        { "1. e2e4 e7e5\n1-0\n", 2 },
+        { "1. e2e4 e7e5\n2. g1f3 0-1\n", 3 },
+        { "1. e2e4 e7e5 1/2-1/2\n", 2 },
+        { "[Result \"*\"]\n\n1. e2e4 e7e5\n2. g1f3 b8c6\n*\n", 4 },
+        { "1. e2e4 e7e5\n1-0 {White wins}\n\n[White \"next game\"]\n1. d2d4 d7d5\n", 2 },
+        { "1. e2e4 e7e5\n2. g1f3 * e4e5\n3. a2a3 a7a6\n", 3 },
+    };
+    for (const Case& c : cases) {
+        cwd.workDir().write("other.pgn", c.content);
+        game->newGame();
+        game->loadGame("other.pgn");
+        EXPECT_EQ(game->getPosition(0).historySize(), c.plies) << c.content;
+        EXPECT_TRUE(workersInStep(*game)) << c.content;
+        EXPECT_EQ(cwd.log().find("std::"), std::string::npos) << c.content << cwd.log();
+    }
 }
 
 TEST_F(FourWorkers, StayInStepThroughFilesAndTakeBacks)
