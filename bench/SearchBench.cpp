@@ -186,6 +186,10 @@ int main(int argc, char** argv)
         5000 / 8);
     measureLevel(
         game, fen, "level 0 1 0, fresh clock", [](SearchEngine& e) { e.setLevel(0, 60000, 0); }, 60000 / 8);
+    measureLevel(
+        game, fen, "level 2 0:3.2 0", [](SearchEngine& e) { e.setLevel(2, 3200, 0); }, 3200 / 8);
+    measureLevel(
+        game, fen, "level 0 0:02 0.5", [](SearchEngine& e) { e.setLevel(0, 2000, 500); }, 2000 / 8);
     std::error_code ignored;
     std::filesystem::current_path(source, ignored);
     std::filesystem::remove_all(work, ignored);
