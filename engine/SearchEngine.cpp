@@ -725,9 +725,11 @@ int64_t SearchEngine::elapsed() const
     return now() - searchStartTime.load(std::memory_order_relaxed);
 }
 
+// An XBoard GUI reads the thinking lines and nothing else of a search: there
+// the search's other lines go to the log alone.
 void SearchEngine::logLine(const std::string& text) const
 {
-    Main::log(text, true, false);
+    Main::log(text, Main::interfaceMode() != InterfaceMode::XBOARD, false);
 }
 
 int64_t SearchEngine::timeLeft() const
@@ -872,10 +874,14 @@ int SearchEngine::searchRoot(int depth, int, int)
 void SearchEngine::printSearchInfo(int depth, int score)
 {
     std::string variation = principalVariation(depth);
+    // An XBoard GUI reads the time in centiseconds, and shows the lines only
+    // while it has asked for them ("post").
+    const bool xboard = Main::interfaceMode() == InterfaceMode::XBOARD;
+    const int64_t time = xboard ? elapsed() / 10 : elapsed();
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%2d  %5d  %5lld  %8llu  ", depth, score, static_cast<long long>(elapsed()),
+    std::snprintf(buffer, sizeof buffer, "%2d  %5d  %5lld  %8llu  ", depth, score, static_cast<long long>(time),
         static_cast<unsigned long long>(totalNodes()));
-    logLine(buffer + variation);
+    Main::log(buffer + variation, !xboard || showThinking(), false);
 }
 
 void SearchEngine::updateRootHistory(int score)

@@ -147,6 +147,10 @@ public:
     int randomMistakesPercent() const { return randomMistakes.load(std::memory_order_relaxed); }
     void setRandomMistakesPercent(int percent) { randomMistakes.store(percent, std::memory_order_relaxed); }
     void setFixedTimePerMove(bool on) { fixedTimePerMove.store(on, std::memory_order_relaxed); }
+    // Whether the thinking lines reach an XBoard GUI ("post", "nopost"); the
+    // text console always shows them.
+    bool showThinking() const { return showThinkingFlag.load(std::memory_order_relaxed); }
+    void setShowThinking(bool on) { showThinkingFlag.store(on, std::memory_order_relaxed); }
     bool isSearching() const { return searching.load(std::memory_order_relaxed); }
     bool hasMovedSinceReset() const { return engineMovedSinceReset.load(std::memory_order_relaxed); }
     bool isPonderingActive() const { return ponderingActive.load(std::memory_order_relaxed); }
@@ -254,6 +258,8 @@ private:
     std::atomic<bool> fixedTimePerMove { false };
     std::atomic<bool> moveTimeLevel { false };
     std::atomic<bool> engineMovedSinceReset { false };
+    // Read by the pondering thread as it prints.
+    std::atomic<bool> showThinkingFlag { true };
 
     std::vector<Move> rootMoves;
     std::vector<int> rootScores;

@@ -9,6 +9,7 @@
 #include "Position.h"
 #include "SearchEngine.h"
 
+#include <cctype>
 #include <stdexcept>
 
 namespace {
@@ -64,6 +65,19 @@ int64_t baseTimeArgument(const std::string& text)
     return longArgument(text.substr(0, colon)) * 60000 + secondsArgument(text.substr(colon + 1));
 }
 
+// Coordinate text of any letter case: e2e4, e7e8q.
+bool looksLikeMove(const std::string& word)
+{
+    if (word.size() != 4 && word.size() != 5)
+        return false;
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    for (size_t i : { 0, 2 }) {
+        if (lower(word[i]) < 'a' || lower(word[i]) > 'h' || word[i + 1] < '1' || word[i + 1] > '8')
+            return false;
+    }
+    return word.size() == 4 || std::string("qrbn").find(lower(word[4])) != std::string::npos;
+}
+
 bool isSilent(const CommandInterpreter::Tokens& tokens)
 {
     return tokens.size() > 1 && tokens[1] == "silent";
@@ -106,7 +120,12 @@ bool CommandInterpreter::execute(const Tokens& tokens)
         if (canPlay())
             found = generator.findMove(word);
         if (!found) {
-            Main::writeLine("Unknown command");
+            // An XBoard GUI must learn that its move was refused, or the two
+            // boards fall out of step.
+            if (Main::interfaceMode() == InterfaceMode::XBOARD && looksLikeMove(word))
+                Main::writeLine("Illegal move: " + word);
+            else
+                Main::writeLine("Unknown command");
             return true;
         }
 
@@ -201,8 +220,12 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
             Main::setInterfaceMode(InterfaceMode::XBOARD);
             return true;
         }
-        static const char* const ignored[] = { "accepted", "rejected", "random", "?", "result", "name", "rating",
-            "computer", "post", "nopost", "otim" };
+        if (word == "post" || word == "nopost") {
+            engine.setShowThinking(word == "post");
+            return true;
+        }
+        static const char* const ignored[]
+            = { "accepted", "rejected", "random", "?", "result", "name", "rating", "computer", "otim" };
         for (const char* w : ignored)
             if (word == w)
                 return true;
@@ -278,7 +301,15 @@ bool CommandInterpreter::fileCommand(const Tokens& tokens)
         std::string fen;
         for (size_t i = 1; i < tokens.size(); ++i)
             fen += tokens[i] + " ";
-        game.setBoardFromFen(fen);
+        try {
+            game.setBoardFromFen(fen);
+        } catch (const std::invalid_argument&) {
+            if (Main::interfaceMode() != InterfaceMode::XBOARD)
+                throw;
+            // A GUI shows this to its user; the old position stays.
+            Main::writeLine("tellusererror Illegal position");
+            return true;
+        }
         printBoard();
         return true;
     }
@@ -329,6 +360,9 @@ bool CommandInterpreter::generalCommand(const Tokens& tokens)
         return true;
     }
     if (word == "newgame" || word == "new") {
+        // A GUI's next game is to be answered, whatever mode the last one ended in.
+        if (Main::interfaceMode() == InterfaceMode::XBOARD)
+            forceMode = false;
         game.newGame();
         engine.resetClock();
         printBoard();

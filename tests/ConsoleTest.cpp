@@ -140,10 +140,11 @@ TEST_F(Console, RefusesBadEditsAndTakeBacksAndChangesNothing)
                                     "setplayer x\nsetplayer\nsetboard 8/8/8 w\ntakeback\ne2e4\nremove\n"
                                     "loadboard x\nping\nsavegame g\n");
     std::string unknown;
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < 10; ++i)
         unknown += "Unknown command\n";
+    // A GUI is told of a refused position in words of its own.
     EXPECT_EQ(out,
-        unknown
+        unknown + "tellusererror Illegal position\n"
             + "std::invalid_argument: no move to take back\nUnknown command\n"
               "std::invalid_argument: fewer than two moves to take back\nUnknown command\n"
               "Unknown command\nUnknown command\n");

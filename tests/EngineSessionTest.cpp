@@ -108,6 +108,92 @@ TEST_F(EngineSession, XBoardGameAnswersMovesAndGo)
     EXPECT_TRUE(matching(r.out, prefixed("Algorithm.")).empty());
 }
 
+// A GUI's second game after a first that ended in force mode: "new" leaves
+// force mode, so the user's first move is answered.
+TEST_F(EngineSession, SecondGameIsAnsweredAfterAFirstThatEndedInForceMode)
+{
+    RunResult r = run("xboard",
+        "xboard\nprotover 2\nnew\nsd 2\ne2e4\nping 1\nforce\nresult 1-0 {White resigns}\nping 2\n"
+        "new\nsd 2\ne2e4\nping 3\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> all = lines(r.out);
+    auto pong = [&](const std::string& n) { return std::find(all.begin(), all.end(), "pong " + n); };
+    ASSERT_TRUE(pong("1") < pong("2") && pong("2") < pong("3") && pong("3") != all.end()) << r.out;
+    EXPECT_EQ(std::count_if(all.begin(), pong("1"), isMoveLine), 1) << r.out;
+    EXPECT_EQ(std::count_if(pong("2"), pong("3"), isMoveLine), 1) << r.out;
+}
+
+// What a GUI sends that the engine refuses is named so that the two boards
+// stay in step; the text console keeps its plain answer.
+TEST_F(EngineSession, RefusedMovesAndPositionsAreNamedToTheGui)
+{
+    struct Case {
+        std::string line;
+        std::string xboard;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "e2e5", "Illegal move: e2e5", "Unknown command" },
+        { "E7E5", "Illegal move: E7E5", "Unknown command" },
+        { "e7e8q", "Illegal move: e7e8q", "Unknown command" },
+        { "e2e4x", "Unknown command", "Unknown command" },
+        { "hello", "Unknown command", "Unknown command" },
+        { "setboard 8/8/8 w - - 0 1", "tellusererror Illegal position", "Unknown command" },
+        { "setboard 4k3/8/8/8/8/8/8/4K2K w - - 0 1", "tellusererror Illegal position", "Unknown command" },
+    };
+    dir.write("Morvain.book", "");
+    for (const Case& c : cases) {
+        // The refused line changes nothing: e2e4 is still a legal first move.
+        RunResult x = run("xboard", "force\n" + c.line + "\ne2e4\nping 1\nquit\n");
+        EXPECT_EQ(x.out, c.xboard + "\npong 1\n") << c.line;
+        RunResult t = run("textmode", "force\n" + c.line + "\nquit\n");
+        EXPECT_TRUE(hasLine(t.out, c.text)) << c.line;
+        EXPECT_FALSE(hasLine(t.out, c.xboard) && c.xboard != c.text) << c.line;
+    }
+}
+
+// The thinking lines reach an XBoard GUI with the time in centiseconds, and
+// only while it has asked for them; the search's other lines go to the log.
+TEST_F(EngineSession, XboardThinkingLinesInCentisecondsWhilePosted)
+{
+    // "%2d  %5d  %5d  %8d  %s": depth, score, time, nodes, variation.
+    auto infoLines = [](const std::string& text) {
+        return matching(text, [](const std::string& line) {
+            return line.size() >= 28 && line.substr(2, 2) == "  " && line.substr(9, 2) == "  "
+                && line.substr(16, 2) == "  " && line.substr(26, 2) == "  " && std::isdigit(line[15])
+                && std::isdigit(line[25]);
+        });
+    };
+    auto time = [](const std::string& line) { return std::stoi(line.substr(11, 5)); };
+    RunResult r = run("xboard", "xboard\npost\nst 1\ngo\nping 1\nnopost\nforce\nnew\nst 1\ngo\nping 2\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t pong1 = r.out.find("pong 1");
+    ASSERT_NE(pong1, std::string::npos) << r.out;
+    std::vector<std::string> posted = infoLines(r.out.substr(0, pong1));
+    ASSERT_GE(posted.size(), 3u) << r.out;
+    // One second of search is 100 centiseconds; in milliseconds the last
+    // iterations would stand at 500 or more.
+    int longest = 0;
+    for (const std::string& line : posted)
+        longest = std::max(longest, time(line));
+    EXPECT_GE(longest, 30) << r.out;
+    EXPECT_LE(longest, 150) << r.out;
+    EXPECT_TRUE(infoLines(r.out.substr(pong1)).empty()) << r.out;
+    EXPECT_GT(infoLines(r.log).size(), posted.size());
+    for (const char* diagnostic : { "turn: ", "timeForPuzzle = ", "ply  score", "Best Moves", "Final Moves" }) {
+        EXPECT_TRUE(matching(r.out, prefixed(diagnostic)).empty()) << diagnostic << "\n" << r.out;
+        EXPECT_FALSE(matching(r.log, prefixed(diagnostic)).empty()) << diagnostic;
+    }
+    EXPECT_EQ(matching(r.out, isMoveLine).size(), 2u) << r.out;
+
+    // The text console shows all of it, the time in milliseconds.
+    RunResult t = run("textmode", "nopost\nst 1\ngo\nquit\n");
+    EXPECT_FALSE(matching(t.out, prefixed("turn: ")).empty()) << t.out;
+    std::vector<std::string> shown = infoLines(t.out);
+    ASSERT_FALSE(shown.empty()) << t.out;
+    EXPECT_GE(time(shown.back()), 300) << t.out;
+}
+
 // An XBoard GUI interrupts engines that do not ask it not to: the program
 // must live through it and go on answering.
 TEST_F(EngineSession, MovesPlayedUnderAFixedMoveTime)

@@ -266,7 +266,7 @@ TEST_F(BookBuilder, ShippedBookLoadsAndEveryLineIsPlayable)
         std::string move;
         while (moves >> move)
             input += move + " silent\n";
-        input += "new\n";
+        input += "new\nforce\n";
     }
     RunResult played = session(input + "quit\n");
     EXPECT_EQ(played.out.find("Unknown command"), std::string::npos);
