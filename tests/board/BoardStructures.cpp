@@ -33,31 +33,31 @@ private:
 [[maybe_unused]] testing::Environment* const scratchEnvironment
     = testing::AddGlobalTestEnvironment(new ScratchEnvironment);
 
-Board makeBitBoard(const ConfigFile& config)
+Board makeBitBoard(const ConfigFile& config, int workers)
 {
     Board board;
     board.tables = distinctTables(8, 8);
-    auto position = std::make_unique<BitBoardPosition>(*board.tables, config, 1, false);
+    auto position = std::make_unique<BitBoardPosition>(*board.tables, config, workers, false);
     board.generator = std::make_unique<BitBoardMoveGenerator>(*position);
     board.position = std::move(position);
     return board;
 }
 
-Board makeClassicBoard(const ConfigFile& config)
+Board makeClassicBoard(const ConfigFile& config, int workers)
 {
     Board board;
     board.tables = distinctTables(8, 8);
-    auto position = std::make_unique<ClassicBoardPosition>(*board.tables, config, 1, false);
+    auto position = std::make_unique<ClassicBoardPosition>(*board.tables, config, workers, false);
     board.generator = std::make_unique<ClassicBoardMoveGenerator>(*position);
     board.position = std::move(position);
     return board;
 }
 
-Board makeExtendedBoard(const ConfigFile& config)
+Board makeExtendedBoard(const ConfigFile& config, int workers)
 {
     Board board;
     board.tables = distinctTables(12, 16);
-    auto position = std::make_unique<ExtendedBoardPosition>(*board.tables, config, 1, false);
+    auto position = std::make_unique<ExtendedBoardPosition>(*board.tables, config, workers, false);
     board.generator = std::make_unique<ExtendedBoardMoveGenerator>(*position);
     board.position = std::move(position);
     return board;
@@ -73,6 +73,20 @@ const std::vector<BoardStructure>& boardStructures()
         { "ExtendedBoard", makeExtendedBoard },
     };
     return structures;
+}
+
+std::vector<BoardStructure> mailboxStructures()
+{
+    std::vector<BoardStructure> mailboxes;
+    for (const BoardStructure& structure : boardStructures())
+        if (structure.name != "BitBoard")
+            mailboxes.push_back(structure);
+    return mailboxes;
+}
+
+std::string structureName(const testing::TestParamInfo<BoardStructure>& test)
+{
+    return test.param.name;
 }
 
 std::string configText(const std::vector<std::pair<std::string, std::string>>& changes)
@@ -170,7 +184,15 @@ bool play(Position& position, MoveGenerator& generator, const std::string& moves
     return true;
 }
 
+std::vector<std::string> dumpLines(Position& position)
+{
+    ConsoleCapture console;
+    position.dump();
+    return testsupport::lines(console.text());
+}
+
 ConsoleCapture::ConsoleCapture()
+    : saved(Main::interfaceMode())
 {
     Main::setInterfaceMode(InterfaceMode::TEXT);
     testing::internal::CaptureStdout();
@@ -184,7 +206,7 @@ ConsoleCapture::~ConsoleCapture()
 
 std::string ConsoleCapture::text()
 {
-    Main::setInterfaceMode(InterfaceMode::GRAPHIC);
+    Main::setInterfaceMode(saved);
     capturing = false;
     return testing::internal::GetCapturedStdout();
 }
