@@ -33,32 +33,13 @@ private:
 [[maybe_unused]] testing::Environment* const scratchEnvironment
     = testing::AddGlobalTestEnvironment(new ScratchEnvironment);
 
-Board makeBitBoard(const ConfigFile& config, int workers)
+// A position of the structure on tables of its own size, and its generator.
+template<class P, class G, int ROWS, int COLS> Board makeBoard(const ConfigFile& config, int workers)
 {
     Board board;
-    board.tables = distinctTables(8, 8);
-    auto position = std::make_unique<BitBoardPosition>(*board.tables, config, workers, false);
-    board.generator = std::make_unique<BitBoardMoveGenerator>(*position);
-    board.position = std::move(position);
-    return board;
-}
-
-Board makeClassicBoard(const ConfigFile& config, int workers)
-{
-    Board board;
-    board.tables = distinctTables(8, 8);
-    auto position = std::make_unique<ClassicBoardPosition>(*board.tables, config, workers, false);
-    board.generator = std::make_unique<ClassicBoardMoveGenerator>(*position);
-    board.position = std::move(position);
-    return board;
-}
-
-Board makeExtendedBoard(const ConfigFile& config, int workers)
-{
-    Board board;
-    board.tables = distinctTables(12, 16);
-    auto position = std::make_unique<ExtendedBoardPosition>(*board.tables, config, workers, false);
-    board.generator = std::make_unique<ExtendedBoardMoveGenerator>(*position);
+    board.tables = distinctTables(ROWS, COLS);
+    auto position = std::make_unique<P>(*board.tables, config, workers, false);
+    board.generator = std::make_unique<G>(*position);
     board.position = std::move(position);
     return board;
 }
@@ -68,9 +49,9 @@ Board makeExtendedBoard(const ConfigFile& config, int workers)
 const std::vector<BoardStructure>& boardStructures()
 {
     static const std::vector<BoardStructure> structures = {
-        { "BitBoard", makeBitBoard },
-        { "ClassicBoard", makeClassicBoard },
-        { "ExtendedBoard", makeExtendedBoard },
+        { "BitBoard", makeBoard<BitBoardPosition, BitBoardMoveGenerator, 8, 8> },
+        { "ClassicBoard", makeBoard<ClassicBoardPosition, ClassicBoardMoveGenerator, 8, 8> },
+        { "ExtendedBoard", makeBoard<ExtendedBoardPosition, ExtendedBoardMoveGenerator, 12, 16> },
     };
     return structures;
 }

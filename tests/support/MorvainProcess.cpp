@@ -357,6 +357,15 @@ std::string configWith(const std::map<std::string, std::string>& values, const s
     return out.str();
 }
 
+std::string sessionConfig(const std::map<std::string, std::string>& values)
+{
+    std::map<std::string, std::string> settings { { "TranspositionTableMemory(MB)", "1" },
+        { "<OptionalValue>Algorithm.Pondering.Default", "false" } };
+    for (const auto& [key, value] : values)
+        settings[key] = value;
+    return configWith(settings);
+}
+
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
