@@ -30,13 +30,8 @@ uint64_t squares(std::initializer_list<const char*> names)
     return set;
 }
 
-class BitBoard : public testing::Test {
+class BitBoard : public BitBoardTest {
 protected:
-    std::unique_ptr<PieceSquareTables> tables = distinctTables(8, 8);
-    ConfigFile config = testConfig();
-    BitBoardPosition position { *tables, config, 1, false };
-    BitBoardMoveGenerator generator { position };
-
     Move legal(const char* text)
     {
         std::optional<Move> move = generator.findMove(text, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BitBoardMoveGenerator.h"
+#include "BitBoardPosition.h"
 #include "ConfigFile.h"
 #include "InterfaceMode.h"
 #include "MoveGenerator.h"
@@ -58,6 +60,15 @@ protected:
 
 // The structure's name as the test's name.
 std::string structureName(const testing::TestParamInfo<BoardStructure>& test);
+
+// A test of the bit board's own parts, on its concrete classes.
+class BitBoardTest : public testing::Test {
+protected:
+    std::unique_ptr<PieceSquareTables> tables = distinctTables(8, 8);
+    ConfigFile config = testConfig();
+    BitBoardPosition position { *tables, config, 1, false };
+    BitBoardMoveGenerator generator { position };
+};
 
 // Everything a position shows through its base, to compare a position
 // before and after an operation that must leave it as it was.
