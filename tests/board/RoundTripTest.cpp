@@ -11,12 +11,7 @@ using namespace boardtest;
 
 namespace {
 
-class RoundTrip : public testing::TestWithParam<BoardStructure> {
-protected:
-    Board board = GetParam().make(testConfig());
-    Position& position = *board.position;
-    MoveGenerator& generator = *board.generator;
-};
+class RoundTrip : public StructureTest { };
 
 TEST_P(RoundTrip, RandomGamesUnmadeToTheStart)
 {
@@ -84,7 +79,6 @@ TEST_P(RoundTrip, EveryNodeOfSmallPerftsIsConsistent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Structures, RoundTrip, testing::ValuesIn(boardStructures()),
-    [](const testing::TestParamInfo<BoardStructure>& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Structures, RoundTrip, testing::ValuesIn(boardStructures()), structureName);
 
 } // namespace

@@ -95,6 +95,10 @@ std::string shippedConfig();
 // and some removed.
 std::string configWith(const std::map<std::string, std::string>& values, const std::vector<std::string>& removed = {});
 
+// The shipped configuration as the tests that drive the program use it: a
+// 1 MB transposition table and no pondering, with the given keys set on top.
+std::string sessionConfig(const std::map<std::string, std::string>& values = {});
+
 // Lines of a text, split at line feeds (a last line without one counts too).
 std::vector<std::string> lines(const std::string& text);
 
