@@ -178,6 +178,23 @@ std::vector<int> ConfigFile::getIntArray(const std::string& key) const
     return result;
 }
 
+int ConfigFile::getInt(const std::string& key, int min, int max) const
+{
+    int value = getInt(key);
+    if (value < min || value > max)
+        outOfRange(key, value, min, max);
+    return value;
+}
+
+std::vector<int> ConfigFile::getIntArray(const std::string& key, int min, int max) const
+{
+    std::vector<int> values = getIntArray(key);
+    for (int value : values)
+        if (value < min || value > max)
+            outOfRange(key, value, min, max);
+    return values;
+}
+
 void ConfigFile::fatal(const std::string& message)
 {
     Main::log(message, true, true);
@@ -193,4 +210,10 @@ void ConfigFile::missingKey(const std::string& key)
 void ConfigFile::malformedValue(const std::string& key)
 {
     fatal("Error in config file. Value " + key + " not set properly.");
+}
+
+void ConfigFile::outOfRange(const std::string& key, long long value, long long min, long long max)
+{
+    fatal("Error in config file. Value " + key + " not set properly: " + std::to_string(value) + " is outside "
+        + std::to_string(min) + ".." + std::to_string(max) + ".");
 }

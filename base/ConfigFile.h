@@ -19,6 +19,10 @@ public:
     int getInt(const std::string& key) const;
     bool getBoolean(const std::string& key) const;
     std::vector<int> getIntArray(const std::string& key) const;
+    // The same within min..max, every item of a list alike; a value outside
+    // is fatal with the out-of-range error.
+    int getInt(const std::string& key, int min, int max) const;
+    std::vector<int> getIntArray(const std::string& key, int min, int max) const;
 
     const std::map<std::string, std::string>& entries() const { return entries_; }
 
@@ -29,6 +33,8 @@ public:
     [[noreturn]] static void fatal(const std::string& message);
     [[noreturn]] static void missingKey(const std::string& key);
     [[noreturn]] static void malformedValue(const std::string& key);
+    // Names the key, the value and the range.
+    [[noreturn]] static void outOfRange(const std::string& key, long long value, long long min, long long max);
 
 private:
     ConfigFile() = default;

@@ -68,6 +68,11 @@ public:
 
     static void setErrorDialog(std::function<void(const std::string&)> dialog);
 
+    // Input as a message repeats it: control characters written as \xNN,
+    // and cut after ECHO_LIMIT characters with "..." added.
+    static std::string echoed(const std::string& text);
+    static constexpr size_t ECHO_LIMIT = 200;
+
     // Splits a console line at every single space; trailing empty tokens are dropped.
     static std::vector<std::string> splitTokens(const std::string& line);
 

@@ -206,3 +206,22 @@ std::vector<std::string> Main::splitTokens(const std::string& line)
         tokens.pop_back();
     return tokens;
 }
+
+std::string Main::echoed(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string shown;
+    for (size_t i = 0; i < text.size() && i < ECHO_LIMIT; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            shown += "\\x";
+            shown += digits[c >> 4];
+            shown += digits[c & 15];
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    if (text.size() > ECHO_LIMIT)
+        shown += "...";
+    return shown;
+}

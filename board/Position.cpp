@@ -23,7 +23,8 @@ constexpr const char* orderingRowKeys[6] = {
 // The first five values of an ordering row: captured pawn .. queen, or pawn .. queen promoted.
 std::vector<int> readOrderingRow(const ConfigFile& config, const std::string& key)
 {
-    std::vector<int> values = config.getIntArray(key);
+    // With the killer and table bonuses a score stays inside its 16 bits.
+    std::vector<int> values = config.getIntArray(key, -1000, 1000);
     if (values.size() < 5)
         ConfigFile::malformedValue(key);
     return values;

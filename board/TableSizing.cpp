@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr int MAX_MEGABYTES = 1 << 20;
+
+} // namespace
+
 int transpositionTableEntries(const ConfigFile& config)
 {
     static const std::string key = "TranspositionTableMemory(MB)";
@@ -12,9 +18,12 @@ int transpositionTableEntries(const ConfigFile& config)
     if (it == config.entries().end())
         ConfigFile::missingKey(key);
     int megabytes = 0;
-    // Below one megabyte there would be no table at all.
-    if (!ConfigFile::parseInt(it->second, megabytes) || megabytes < 1)
+    if (!ConfigFile::parseInt(it->second, megabytes))
         ConfigFile::malformedValue(key);
+    // Below one megabyte there would be no table at all; above the cap the
+    // table stays at its largest.
+    if (megabytes < 1 || megabytes > MAX_MEGABYTES)
+        ConfigFile::outOfRange(key, megabytes, 1, MAX_MEGABYTES);
     megabytes = std::min(megabytes, 65536);
     Main::showMessage(key + " = " + std::to_string(megabytes), false);
     unsigned int wanted = static_cast<unsigned int>(megabytes) * 16384u;

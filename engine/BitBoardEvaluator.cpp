@@ -18,9 +18,12 @@ int popcount(uint64_t set)
     return std::popcount(set);
 }
 
+// Every weight a tuner would try; no sum of the attack terms comes near the 32-bit limit.
+constexpr int WEIGHT_LIMIT = 1000;
+
 int readEchoedInt(const ConfigFile& config, const std::string& key)
 {
-    int value = config.getInt(key);
+    int value = config.getInt(key, -WEIGHT_LIMIT, WEIGHT_LIMIT);
     Main::showMessage(key + " = " + std::to_string(value), false);
     return value;
 }

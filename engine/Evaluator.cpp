@@ -13,9 +13,15 @@ namespace {
 constexpr const char* tableNames[8] = { nullptr, "PawnScore", "KnightScore", "BishopScore", "RookScore", "QuenScore",
     "KingAtBeginScore", "KingAtEndScore" };
 
-int readInt(const ConfigFile& config, const std::string& key)
+// Every weight a tuner would try fits these, and no sum of the evaluation
+// comes near the 32-bit limit; the result is still kept short of a mate.
+constexpr int WEIGHT_LIMIT = 1000; // centipawns, either sign
+constexpr int PERCENT_LIMIT = 1000;
+constexpr int MARGIN_LIMIT = 10000;
+
+int readInt(const ConfigFile& config, const std::string& key, int min, int max)
 {
-    int value = config.getInt(key);
+    int value = config.getInt(key, min, max);
     Main::showMessage(key + " = " + std::to_string(value), false);
     return value;
 }
@@ -37,20 +43,23 @@ Evaluator::Evaluator(const ConfigFile& config, int rows, int cols)
         readPositionTable(config, tableNames[piece], piece);
 
     const std::string prefix = "Evaluator.";
-    dynamicMaterialPercent = readInt(config, prefix + "Material.AdditionalDynamicMaterialScoreInPercent");
+    dynamicMaterialPercent
+        = readInt(config, prefix + "Material.AdditionalDynamicMaterialScoreInPercent", 0, PERCENT_LIMIT);
     useOnlyMaterialAndPositions = readBool(config, prefix + "UseOnlyMaterialAndPositions");
     pawnsAnalyse.store(readBool(config, prefix + "PawnsAnalyse"), std::memory_order_relaxed);
-    isolatedPawnPenalty = readInt(config, prefix + "PawnsAnalyse.IsolatedPawnPenalty");
-    doubledPawnPenalty = readInt(config, prefix + "PawnsAnalyse.DoublePawnPenalty");
-    freePawnMinAward = readInt(config, prefix + "PawnsAnalyse.FreePawnMinAward");
-    int freePawnMaxAward = readInt(config, prefix + "PawnsAnalyse.FreePawnMaxAward");
+    isolatedPawnPenalty = readInt(config, prefix + "PawnsAnalyse.IsolatedPawnPenalty", -WEIGHT_LIMIT, WEIGHT_LIMIT);
+    doubledPawnPenalty = readInt(config, prefix + "PawnsAnalyse.DoublePawnPenalty", -WEIGHT_LIMIT, WEIGHT_LIMIT);
+    freePawnMinAward = readInt(config, prefix + "PawnsAnalyse.FreePawnMinAward", -WEIGHT_LIMIT, WEIGHT_LIMIT);
+    int freePawnMaxAward = readInt(config, prefix + "PawnsAnalyse.FreePawnMaxAward", -WEIGHT_LIMIT, WEIGHT_LIMIT);
     freePawnStep = (freePawnMaxAward - freePawnMinAward) / 25;
-    kingProtectingPawnAward = readInt(config, prefix + "PawnsAnalyse.KingProtectingPawnAtEndOrAfterCastlingAward");
-    kingNearPawnAward = readInt(config, prefix + "PawnsAnalyse.KingNearPawnAtEndOrAfterCastlingAward");
-    kingMovedPenalty = readInt(config, prefix + "King.MoveBeforeCastlingAtBeginPenalty");
+    kingProtectingPawnAward = readInt(
+        config, prefix + "PawnsAnalyse.KingProtectingPawnAtEndOrAfterCastlingAward", -WEIGHT_LIMIT, WEIGHT_LIMIT);
+    kingNearPawnAward
+        = readInt(config, prefix + "PawnsAnalyse.KingNearPawnAtEndOrAfterCastlingAward", -WEIGHT_LIMIT, WEIGHT_LIMIT);
+    kingMovedPenalty = readInt(config, prefix + "King.MoveBeforeCastlingAtBeginPenalty", -WEIGHT_LIMIT, WEIGHT_LIMIT);
     lazyEval.store(readBool(config, prefix + "LazyEval"), std::memory_order_relaxed);
-    lazyEvalMargin = readInt(config, prefix + "LazyEval.Value");
-    maxRandom.store(readInt(config, prefix + "MaxRandomValue"), std::memory_order_relaxed);
+    lazyEvalMargin = readInt(config, prefix + "LazyEval.Value", 0, MARGIN_LIMIT);
+    maxRandom.store(readInt(config, prefix + "MaxRandomValue", 0, MARGIN_LIMIT), std::memory_order_relaxed);
     Main::showMessage("", false);
 }
 
@@ -60,7 +69,7 @@ void Evaluator::readPositionTable(const ConfigFile& config, const std::string& n
     const int top = (rows - 8) / 2, left = (cols - 8) / 2;
     for (int line = 1; line <= 8; ++line) {
         const std::string key = "Evaluator.PositionTable." + name + ".Line" + std::to_string(line);
-        std::vector<int> values = config.getIntArray(key);
+        std::vector<int> values = config.getIntArray(key, -WEIGHT_LIMIT, WEIGHT_LIMIT);
         if (values.size() < 8)
             ConfigFile::malformedValue(key);
         for (int column = 0; column < 8; ++column)
@@ -105,7 +114,8 @@ int Evaluator::randomizedDifference(int white, int black)
         std::uniform_int_distribution<long long> draw(0, 2LL * bound - 2);
         difference += static_cast<int>(draw(randomSource) - (bound - 1));
     }
-    return difference;
+    // However the weights add up, no position evaluates as a mate.
+    return std::clamp(difference, -MAX_EVALUATION, MAX_EVALUATION);
 }
 
 int Evaluator::weightedMaterial(const Position& position) const

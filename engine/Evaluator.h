@@ -19,6 +19,10 @@ public:
     Evaluator(const Evaluator&) = delete;
     Evaluator& operator=(const Evaluator&) = delete;
 
+    // Evaluations stay inside -MAX_EVALUATION..MAX_EVALUATION, short of the
+    // mate scores of the search (30000).
+    static constexpr int MAX_EVALUATION = 29000;
+
     virtual int evaluate(int alpha, int beta) = 0;
     int evaluateFullWindow() { return evaluate(-30000, 30000); }
 

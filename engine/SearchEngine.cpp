@@ -62,6 +62,12 @@ struct alignas(64) SearchEngine::ThreadState {
 namespace {
 
 constexpr int MATE = SearchEngine::MATE_SCORE;
+constexpr int MAX_DEPTH = SearchEngine::MAX_DEPTH;
+// A move may earn both killer bonuses and a table bonus: together they stay
+// inside the 16-bit ordering score.
+constexpr int MAX_ORDERING_BONUS = 10000;
+// A week: longer than any game a clock is set for.
+constexpr int MAX_LEVEL_SECONDS = 7 * 24 * 3600;
 
 void setKiller(std::vector<std::optional<Move>>& killers, int ply, const Move& move)
 {
@@ -464,13 +470,13 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
     }
 
     // Step 4. Ordering bonuses
-    betaCutBonus = config.getInt("MoveOrdering.KillerMove(Beta-Cut)");
+    betaCutBonus = config.getInt("MoveOrdering.KillerMove(Beta-Cut)", 0, MAX_ORDERING_BONUS);
     echo("MoveOrdering.KillerMove(Beta-Cut) = " + std::to_string(betaCutBonus));
-    bestMoveBonus = config.getInt("MoveOrdering.KillerMove(Best-Move)");
+    bestMoveBonus = config.getInt("MoveOrdering.KillerMove(Best-Move)", 0, MAX_ORDERING_BONUS);
     echo("MoveOrdering.KillerMove(Best-Move) = " + std::to_string(bestMoveBonus));
-    tableMoveBonus = config.getInt("MoveOrdering.TranspositionTableMove");
+    tableMoveBonus = config.getInt("MoveOrdering.TranspositionTableMove", 0, MAX_ORDERING_BONUS);
     echo("MoveOrdering.TranspositionTableMove = " + std::to_string(tableMoveBonus));
-    tableExactBonus = config.getInt("MoveOrdering.TranspositionTableMove.ExactDepth");
+    tableExactBonus = config.getInt("MoveOrdering.TranspositionTableMove.ExactDepth", 0, MAX_ORDERING_BONUS);
     echo("MoveOrdering.TranspositionTableMove.ExactDepth = " + std::to_string(tableExactBonus));
 
     // Step 5. Transposition table
@@ -512,19 +518,19 @@ void SearchEngine::readSettings(const ConfigFile& config)
     echo("Algorithm.NullMove = " + boolText(useNullMove()));
     verifiedNull = config.getBoolean("Algorithm.NullMove.Verified");
     echo("Algorithm.NullMove.Verified = " + boolText(verifiedNull));
-    nullReduction = config.getInt("Algorithm.NullMove.Reduce");
+    nullReduction = config.getInt("Algorithm.NullMove.Reduce", 0, 20);
     echo("Algorithm.NullMove.Reduce = " + std::to_string(nullReduction));
     setUseRazoring(config.getBoolean("Algorithm.Razoring"));
     echo("Algorithm.Razoring = " + boolText(useRazoring()));
-    razorDepths = config.getInt("Algorithm.Razoring.Depths");
+    razorDepths = config.getInt("Algorithm.Razoring.Depths", 0, MAX_DEPTH);
     echo("Algorithm.Razoring.Depths = " + std::to_string(razorDepths));
-    razorMargin = config.getInt("Algorithm.Razoring.Margin");
+    razorMargin = config.getInt("Algorithm.Razoring.Margin", 0, 10000);
     echo("Algorithm.Razoring.Margin = " + std::to_string(razorMargin));
     setUseLateMoveReductions(config.getBoolean("Algorithm.LMR"));
     echo("Algorithm.LMR = " + boolText(useLateMoveReductions()));
     setUseSeeQuiescencePruning(config.getBoolean("Algorithm.SEEQuiescencePruning"));
     echo("Algorithm.SEEQuiescencePruning = " + boolText(useSeeQuiescencePruning()));
-    setRandomMistakesPercent(config.getInt("Algorithm.RandomMistakesPercent"));
+    setRandomMistakesPercent(config.getInt("Algorithm.RandomMistakesPercent", 0, 100));
     echo("Algorithm.RandomMistakesPercent = " + std::to_string(randomMistakesPercent()));
     if (config.containsKey(optional + "Algorithm.OpenBook.Default")) {
         setUseOpeningBook(config.getBoolean(optional + "Algorithm.OpenBook.Default"));
@@ -535,24 +541,30 @@ void SearchEngine::readSettings(const ConfigFile& config)
         echo(optional + "Algorithm.Pondering.Default = " + boolText(usePondering()));
     }
     if (config.containsKey(optional + "Algorithm.Level.Mode.Default")) {
-        std::string mode = config.getString(optional + "Algorithm.Level.Mode.Default");
+        const std::string key = optional + "Algorithm.Level.Mode.Default";
+        std::string mode = config.getString(key);
+        if (mode != "Time" && mode != "Depth" && mode != "Time&Depth")
+            ConfigFile::fatal("Error in config file. Value " + key + " not set properly: " + Main::echoed(mode)
+                + " is not Time, Depth or Time&Depth.");
         setLevelMode(mode == "Time" ? LevelMode::TIME : mode == "Depth" ? LevelMode::DEPTH : LevelMode::TIME_AND_DEPTH);
         echo("Algorithm.Level.Mode.Default = " + std::to_string(levelMode()));
     }
     if (config.containsKey(optional + "Algorithm.Level.TimeMoves.Default")) {
-        movesPerControlValue.store(config.getInt(optional + "Algorithm.Level.TimeMoves.Default"));
+        movesPerControlValue.store(config.getInt(optional + "Algorithm.Level.TimeMoves.Default", 0, 1000));
         echo("Algorithm.Level.TimeMoves.Default = " + std::to_string(movesPerControl()));
     }
     if (config.containsKey(optional + "Algorithm.Level.Time.Default")) {
-        timePerControlValue.store(int64_t { config.getInt(optional + "Algorithm.Level.Time.Default") } * 1000);
+        timePerControlValue.store(
+            int64_t { config.getInt(optional + "Algorithm.Level.Time.Default", 0, MAX_LEVEL_SECONDS) } * 1000);
         echo("Algorithm.Level.Time.Default = " + std::to_string(timePerControl()));
     }
     if (config.containsKey(optional + "Algorithm.Level.TimeIncrement.Default")) {
-        incrementValue.store(int64_t { config.getInt(optional + "Algorithm.Level.TimeIncrement.Default") } * 1000);
+        incrementValue.store(
+            int64_t { config.getInt(optional + "Algorithm.Level.TimeIncrement.Default", 0, 3600) } * 1000);
         echo("Algorithm.Level.TimeIncrement.Default = " + std::to_string(incrementPerMove()));
     }
     if (config.containsKey(optional + "Algorithm.Level.Depth.Default")) {
-        setDepthLimit(config.getInt(optional + "Algorithm.Level.Depth.Default"));
+        setDepthLimit(config.getInt(optional + "Algorithm.Level.Depth.Default", 1, MAX_DEPTH));
         echo("Algorithm.Level.Depth.Default = " + std::to_string(depthLimit()));
     }
 }

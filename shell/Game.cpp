@@ -60,13 +60,12 @@ void buildStructure(const ConfigFile& config, int workers, bool isFirstWorker, s
 Game::Game(const ConfigFile& config)
 {
     // Step 1. Worker count
+    // More than MAX_WORKERS are taken as MAX_WORKERS.
     int n;
     if (config.getString("LogicalProcessorsCount") == "Auto")
         n = availableProcessors();
     else
-        n = config.getInt("LogicalProcessorsCount");
-    if (n < 1)
-        ConfigFile::malformedValue("LogicalProcessorsCount");
+        n = config.getInt("LogicalProcessorsCount", 1, 4 * MAX_WORKERS);
     if (n > MAX_WORKERS)
         n = MAX_WORKERS;
 

@@ -160,4 +160,34 @@ TEST(MailboxEvaluators, LayTheirTablesInTheirOwnNumbering)
     EXPECT_NE(dynamic_cast<ExtendedBoardEvaluator*>(&extended->getEvaluator(0)), nullptr);
 }
 
+// With every weight at the top of its range the evaluation still stays
+// short of a mate, in every structure, for either side to move.
+TEST(EvaluationBound, TheLargestWeightsStayShortOfAMate)
+{
+    InWorkDir cwd;
+    std::map<std::string, std::string> largest { { "Evaluator.BitBoard.UseAdvanceStrategyAnalyse", "true" },
+        { "Evaluator.MaxRandomValue", "10000" },
+        { "Evaluator.Material.AdditionalDynamicMaterialScoreInPercent", "1000" },
+        { "Evaluator.PawnsAnalyse.FreePawnMaxAward", "1000" } };
+    for (const char* table :
+        { "PawnScore", "KnightScore", "BishopScore", "RookScore", "QuenScore", "KingAtBeginScore", "KingAtEndScore" })
+        for (int line = 1; line <= 8; ++line)
+            largest["Evaluator.PositionTable." + std::string(table) + ".Line" + std::to_string(line)]
+                = "{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000}";
+    for (const char* key : { "ProtectingPieceScore", "AttackingPieceScore", "AttackingNotProtectedPieceScore",
+             "AttackingNonCenterFriendlyFieldScore", "AttackingNonCenterEnemyFieldScore",
+             "AttackingCenterFriendlyFieldScore", "AttackingCenterEnemyFieldScore" })
+        largest["Evaluator.BitBoard." + std::string(key)] = "1000";
+    ThreeGames three(largest);
+    for (const char* fen : { "k7/8/8/8/8/8/QQQQQQQQ/QQQQQQQK b - - 0 1", "kqqqqqqq/qqqqqqqq/8/8/8/8/8/K7 w - - 0 1" }) {
+        three.setBoardFromFen(fen);
+        for (int i = 0; i < 3; ++i) {
+            const int score = three.evaluate(i);
+            EXPECT_GE(score, -Evaluator::MAX_EVALUATION) << structures[i] << " " << fen;
+            EXPECT_LE(score, Evaluator::MAX_EVALUATION) << structures[i] << " " << fen;
+            EXPECT_LT(score, 0) << structures[i] << " " << fen;
+        }
+    }
+}
+
 } // namespace

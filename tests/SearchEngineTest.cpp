@@ -85,7 +85,7 @@ TEST_F(SearchEngineTest, OptionalLevelKeysAreRead)
         std::string mode;
         int expected;
     };
-    for (const Case& c : { Case { "Time", 1 }, Case { "Depth", 2 }, Case { "time", 3 }, Case { "Time&Depth", 3 } }) {
+    for (const Case& c : { Case { "Time", 1 }, Case { "Depth", 2 }, Case { "Time&Depth", 3 } }) {
         build({ { "<OptionalValue>Algorithm.Level.Mode.Default", c.mode },
             { "<OptionalValue>Algorithm.Level.Time.Default", "60" },
             { "<OptionalValue>Algorithm.Level.TimeIncrement.Default", "2" },

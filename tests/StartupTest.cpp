@@ -90,13 +90,95 @@ TEST_P(WorkerCount, IsReadFromTheConfiguration)
 INSTANTIATE_TEST_SUITE_P(Values, WorkerCount,
     testing::Values(WorkerCountCase { "Four", "4", "ProcessorsCount = 4\nStructure BitBoard\n", 0 },
         WorkerCountCase { "CutTo256", "300", "ProcessorsCount = 256\n", 0 },
-        WorkerCountCase {
-            "Zero", "0", "Error in config file. Value LogicalProcessorsCount not set properly.\n\n", 255 },
-        WorkerCountCase {
-            "Negative", "-3", "Error in config file. Value LogicalProcessorsCount not set properly.\n", 255 },
+        WorkerCountCase { "Zero", "0",
+            "Error in config file. Value LogicalProcessorsCount not set properly: 0 is outside 1..1024.\n\n", 255 },
+        WorkerCountCase { "Negative", "-3",
+            "Error in config file. Value LogicalProcessorsCount not set properly: -3 is outside 1..1024.\n", 255 },
+        WorkerCountCase { "Huge", "5000",
+            "Error in config file. Value LogicalProcessorsCount not set properly: 5000 is outside 1..1024.\n", 255 },
         WorkerCountCase {
             "LowerCaseAuto", "auto", "Error in config file. Value LogicalProcessorsCount not set properly.\n", 255 }),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Every numeric setting has a range; a value outside it ends the start with
+// the key, the value and the range. The values that overflowed the
+// evaluation or the search, or made no sense, among them.
+struct RangeCase {
+    std::string key;
+    std::string value;
+    std::string reason; // what the message says after "not set properly: "
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.key << " = " << c.value;
+}
+
+class SettingRange : public testing::TestWithParam<RangeCase> { };
+
+TEST_P(SettingRange, IsAConfigurationErrorOutsideIt)
+{
+    const RangeCase& c = GetParam();
+    WorkDir dir;
+    dir.write("Morvain.config",
+        testsupport::configWith(
+            { { c.key, c.value }, { "LogicalProcessorsCount", "1" }, { "TranspositionTableMemory(MB)", "1" } }));
+    const std::string message = "Error in config file. Value " + c.key + " not set properly: " + c.reason + "\n\n";
+    auto xboard = dir.run({ "xboard" }, "protover 2\nquit\n");
+    EXPECT_EQ(xboard.status, 255);
+    EXPECT_EQ(xboard.out, message);
+    auto text = dir.run({ "textmode" }, "quit\n");
+    EXPECT_EQ(text.status, 255);
+    EXPECT_TRUE(endsWith(text.out, message)) << text.out.substr(text.out.size() > 400 ? text.out.size() - 400 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SettingRange,
+    testing::Values(RangeCase { "MoveOrdering.KnightTakes", "{8, 18, 28, 2000, 48}", "2000 is outside -1000..1000." },
+        RangeCase { "MoveOrdering.KillerMove(Beta-Cut)", "40000", "40000 is outside 0..10000." },
+        RangeCase { "MoveOrdering.TranspositionTableMove.ExactDepth", "-1", "-1 is outside 0..10000." },
+        RangeCase { "Evaluator.PositionTable.QuenScore.Line4", "{0, 0, 5, 5, 5, 5, 0, 2147483000}",
+            "2147483000 is outside -1000..1000." },
+        RangeCase { "Evaluator.Material.AdditionalDynamicMaterialScoreInPercent", "2147483000",
+            "2147483000 is outside 0..1000." },
+        RangeCase { "Evaluator.PawnsAnalyse.FreePawnMaxAward", "2147483000", "2147483000 is outside -1000..1000." },
+        RangeCase {
+            "Evaluator.King.MoveBeforeCastlingAtBeginPenalty", "-2147483000", "-2147483000 is outside -1000..1000." },
+        RangeCase { "Evaluator.LazyEval.Value", "-1", "-1 is outside 0..10000." },
+        RangeCase { "Evaluator.MaxRandomValue", "2000000000", "2000000000 is outside 0..10000." },
+        RangeCase {
+            "Evaluator.BitBoard.AttackingCenterEnemyFieldScore", "2147483000", "2147483000 is outside -1000..1000." },
+        RangeCase { "TranspositionTableMemory(MB)", "0", "0 is outside 1..1048576." },
+        RangeCase { "Algorithm.NullMove.Reduce", "-1", "-1 is outside 0..20." },
+        RangeCase { "Algorithm.Razoring.Depths", "101", "101 is outside 0..100." },
+        RangeCase { "Algorithm.Razoring.Margin", "-150", "-150 is outside 0..10000." },
+        RangeCase { "Algorithm.RandomMistakesPercent", "1000", "1000 is outside 0..100." },
+        RangeCase { "<OptionalValue>Algorithm.Level.TimeMoves.Default", "-40", "-40 is outside 0..1000." },
+        RangeCase { "<OptionalValue>Algorithm.Level.Time.Default", "-300", "-300 is outside 0..604800." },
+        RangeCase { "<OptionalValue>Algorithm.Level.TimeIncrement.Default", "-2", "-2 is outside 0..3600." },
+        RangeCase { "<OptionalValue>Algorithm.Level.Depth.Default", "0", "0 is outside 1..100." },
+        RangeCase { "<OptionalValue>Algorithm.Level.Mode.Default", "time", "time is not Time, Depth or Time&Depth." },
+        RangeCase {
+            "<OptionalValue>Algorithm.Level.Mode.Default", "Blitz", "Blitz is not Time, Depth or Time&Depth." }),
+    [](const testing::TestParamInfo<RangeCase>& test) { return "Case" + std::to_string(test.index); });
+
+// The ends of the ranges load.
+TEST_F(Startup, SettingsAtTheEndsOfTheirRangesLoad)
+{
+    dir.write("Morvain.config",
+        testsupport::configWith({ { "LogicalProcessorsCount", "1" }, { "TranspositionTableMemory(MB)", "1" },
+            { "MoveOrdering.PawnTakes", "{-1000, 1000, 0, 0, 0}" }, { "MoveOrdering.KillerMove(Beta-Cut)", "10000" },
+            { "Evaluator.PositionTable.PawnScore.Line1", "{-1000, 1000, 0, 0, 0, 0, 0, 0}" },
+            { "Evaluator.Material.AdditionalDynamicMaterialScoreInPercent", "1000" },
+            { "Evaluator.PawnsAnalyse.IsolatedPawnPenalty", "-1000" }, { "Evaluator.MaxRandomValue", "10000" },
+            { "Evaluator.BitBoard.ProtectingPieceScore", "1000" }, { "Algorithm.NullMove.Reduce", "0" },
+            { "Algorithm.Razoring.Depths", "100" }, { "Algorithm.RandomMistakesPercent", "100" },
+            { "<OptionalValue>Algorithm.Level.Time.Default", "0" },
+            { "<OptionalValue>Algorithm.Level.Depth.Default", "100" },
+            { "<OptionalValue>Algorithm.Level.Mode.Default", "Time&Depth" } }));
+    auto r = dir.run({ "xboard" }, "ping 1\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "pong 1\n");
+}
 
 TEST_F(Startup, AutoTakesTheAvailableProcessors)
 {

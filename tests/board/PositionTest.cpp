@@ -78,10 +78,12 @@ TEST(TableSizingDeathTest, AMissingOrUnusableSizeIsFatal)
 {
     EXPECT_FATAL(transpositionTableEntries(ConfigFile::fromText("Other = 1\n")),
         "Error in config file. Value TranspositionTableMemory(MB) not found.");
-    for (const char* value : { "0", "-5", "12MB" })
+    const std::pair<const char*, const char*> cases[] = { { "0", ": 0 is outside 1..1048576." },
+        { "-5", ": -5 is outside 1..1048576." }, { "1048577", ": 1048577 is outside 1..1048576." }, { "12MB", "." } };
+    for (const auto& [value, reason] : cases)
         EXPECT_FATAL(transpositionTableEntries(
                          ConfigFile::fromText(std::string("TranspositionTableMemory(MB) = ") + value + "\n")),
-            "Error in config file. Value TranspositionTableMemory(MB) not set properly.");
+            std::string("Error in config file. Value TranspositionTableMemory(MB) not set properly") + reason);
 }
 
 TEST(RepetitionTable, SizedFromTheTranspositionTablePerWorker)
