@@ -56,13 +56,24 @@ int64_t secondsArgument(const std::string& text)
     return negative ? -ms : ms;
 }
 
-// A time control's base: minutes, or minutes and seconds joined by ":".
+// Clocks and move counts of a level are never negative.
+int64_t notNegative(int64_t value, const std::string& text)
+{
+    if (value < 0)
+        throw std::invalid_argument("no negative level: " + Main::echoed(text));
+    return value;
+}
+
+// A time control's base: minutes, or minutes and seconds joined by ":"; an
+// empty seconds part is none.
 int64_t baseTimeArgument(const std::string& text)
 {
     size_t colon = text.find(':');
     if (colon == std::string::npos)
-        return longArgument(text) * 60000;
-    return longArgument(text.substr(0, colon)) * 60000 + secondsArgument(text.substr(colon + 1));
+        return notNegative(longArgument(text), text) * 60000;
+    std::string seconds = text.substr(colon + 1);
+    return notNegative(longArgument(text.substr(0, colon)), text) * 60000
+        + (seconds.empty() ? 0 : notNegative(secondsArgument(seconds), text));
 }
 
 // Coordinate text of any letter case: e2e4, e7e8q.
@@ -446,7 +457,10 @@ bool CommandInterpreter::engineCommand(const Tokens& tokens)
         return true;
     }
     if ((word == "depth" || word == "sd") && hasArgument) {
-        engine.setDepthLimit(integerArgument(argument));
+        int depth = integerArgument(argument);
+        if (depth < 1)
+            throw std::invalid_argument("no search depth " + std::to_string(depth));
+        engine.setDepthLimit(depth);
         if (engine.levelMode() == LevelMode::TIME)
             engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
@@ -454,13 +468,16 @@ bool CommandInterpreter::engineCommand(const Tokens& tokens)
     // "level" and "st" with three arguments: moves, base, increment. "st"
     // with one argument is the protocol's fixed time per move in seconds.
     if ((word == "level" || word == "st") && tokens.size() >= 4) {
-        engine.setLevel(integerArgument(tokens[1]), baseTimeArgument(tokens[2]), secondsArgument(tokens[3]));
+        int moves = static_cast<int>(notNegative(integerArgument(tokens[1]), tokens[1]));
+        int64_t base = baseTimeArgument(tokens[2]);
+        int64_t increment = notNegative(secondsArgument(tokens[3]), tokens[3]);
+        engine.setLevel(moves, base, increment);
         if (engine.levelMode() == LevelMode::DEPTH)
             engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
     }
     if (word == "st" && hasArgument) {
-        engine.setMoveTime(secondsArgument(argument));
+        engine.setMoveTime(notNegative(secondsArgument(argument), argument));
         if (engine.levelMode() == LevelMode::DEPTH)
             engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;

@@ -264,6 +264,45 @@ TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)
     EXPECT_TRUE(hasLine(r.out, "Unknown command"));
 }
 
+// Negative clocks, move counts and depths are refused and leave the level
+// as it was; minutes with an empty seconds part are whole minutes.
+TEST_F(EngineSession, LevelsAreNeverNegative)
+{
+    struct Case {
+        std::string commands; // after a level of 2 seconds a game
+        bool refused;
+        int64_t low, high; // the clock the next search starts with
+    };
+    const Case cases[] = {
+        { "st -1", true, 1900, 2000 },
+        { "st -0.5", true, 1900, 2000 },
+        { "level -1 -5 -3", true, 1900, 2000 },
+        { "level 40 -5 0", true, 1900, 2000 },
+        { "level 40 5 -1", true, 1900, 2000 },
+        { "level -40 5 0", true, 1900, 2000 },
+        { "level 40 5:-30 0", true, 1900, 2000 },
+        { "levelmode depth\nsd 2\nlevel 40 5: 0", false, 299000, 300000 },
+        { "levelmode depth\nsd 2\nlevel 40 0:30 0", false, 29000, 30000 },
+    };
+    for (const Case& c : cases) {
+        RunResult r = run("xboard", "level 0 0:02 0\n" + c.commands + "\ngo\nquit\n");
+        EXPECT_EQ(hasLine(r.out, "Unknown command"), c.refused) << c.commands << "\n" << r.out;
+        std::vector<std::string> left = matching(r.log, prefixed("timeLeft = "));
+        ASSERT_EQ(left.size(), 1u) << c.commands << "\n" << r.log;
+        int64_t ms = std::stoll(left[0].substr(11));
+        EXPECT_GE(ms, c.low) << c.commands;
+        EXPECT_LE(ms, c.high) << c.commands;
+        EXPECT_TRUE(matching(r.log, prefixed("timeForPuzzle")).empty()) << c.commands;
+    }
+    // A depth below one is refused: the search keeps its limit of 2.
+    for (const char* depth : { "sd -1", "sd 0", "depth -3" }) {
+        RunResult r = run("xboard", std::string("levelmode depth\nsd 2\n") + depth + "\ngo\nquit\n");
+        EXPECT_TRUE(hasLine(r.out, "Unknown command")) << depth;
+        EXPECT_EQ(matching(r.log, prefixed(" 2  ")).size(), 1u) << depth << "\n" << r.log;
+        EXPECT_TRUE(matching(r.log, prefixed(" 3  ")).empty()) << depth;
+    }
+}
+
 TEST_F(EngineSession, ConsoleShowsSettingsAndTableInfo)
 {
     RunResult r = run("textmode", "tableinfo\nquiescencesearch off\nusebook off\nquiescencesearch maybe\nquit\n",
