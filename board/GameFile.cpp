@@ -3,6 +3,7 @@
 // replaces the old one only when it is complete.
 #include "GameFile.h"
 
+#include "LetterBoard.h"
 #include "Main.h"
 #include "MoveGenerator.h"
 #include "Position.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -157,6 +159,16 @@ BenchRecord BenchRecord::read(const std::string& fileName, int index)
         for (int file = 0; file < 8; ++file)
             record.squares[7 - row][file] = line[static_cast<size_t>(2 * file)];
     }
+    // A board no structure can play on (no king, two kings of a side, a pawn
+    // on the first or last rank) is refused as a FEN of it would be.
+    LetterBoard letters;
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file)
+            if (std::string_view("PNBRQKpnbrqk").find(record.squares[rank][file]) != std::string_view::npos)
+                letters.set(file, rank, record.squares[rank][file]);
+    if (std::string problem = letters.playabilityProblem(0); !problem.empty())
+        throw std::runtime_error("bench record " + std::to_string(index) + " of " + Main::echoed(fileName)
+            + " cannot be played: " + problem);
     for (char c : lines[static_cast<size_t>(first + 8)]) {
         if (c == 'K')
             record.castlingBits |= 1;

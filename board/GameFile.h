@@ -36,7 +36,8 @@ private:
 class BenchRecord {
 public:
     // Throws std::runtime_error when the file cannot be read, ends before the
-    // record's castling line or has a board line shorter than fifteen characters.
+    // record's castling line, has a board line shorter than fifteen characters
+    // or a board that cannot be played with White to move.
     static BenchRecord read(const std::string& fileName, int index);
 
     void applyTo(Position& position) const;

@@ -211,6 +211,57 @@ TEST_F(OneWorker, LoadsBenchRecords)
     EXPECT_EQ(board.toFen(), "4k3/8/8/8/8/8/8/4K2Q w - - 0 1");
 }
 
+// A board no game can be played on is refused whole, as a FEN of it would be.
+TEST_F(OneWorker, RefusesBenchBoardsThatCannotBePlayed)
+{
+    const std::string empty = ". . . . . . . .\n";
+    auto record = [&](const std::string& rank8, const std::string& rank1) {
+        return rank8 + "\n" + empty + empty + empty + empty + empty + empty + rank1 + "\n-\n\n\n";
+    };
+    struct Case {
+        const char* name;
+        std::string rank8, rank1;
+    };
+    const Case cases[] = {
+        { "no black king", ". . . . . . . .", ". . . . K . . ." },
+        { "no kings", ". . . . . . . .", ". . . . . . . ." },
+        { "two white kings", ". . . . k . . .", "K . . . K . . ." },
+        { "two black kings", "k . . . k . . .", ". . . . K . . ." },
+        { "pawn on the last rank", "P . . . k . . .", ". . . . K . . ." },
+        { "pawn on the first rank", ". . . . k . . .", "p . . . K . . ." },
+        { "Black in check, White to move", ". . . . k . . .", "K . . . R . . ." },
+    };
+    const testsupport::WorkDir& dir = cwd.workDir();
+    game->setBoardFromFen("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
+    const std::string kept = board.toFen();
+    for (const Case& c : cases) {
+        dir.write("bad.bench", "h\nh\n" + record(c.rank8, c.rank1));
+        game->loadBoard("bad.bench", 0);
+        EXPECT_EQ(board.toFen(), kept) << c.name;
+        EXPECT_NE(cwd.log().find("bench record 0 of bad.bench cannot be played"), std::string::npos) << c.name;
+    }
+}
+
+// The shipped bench file holds the start position and four of the usual
+// move-generator positions.
+TEST_F(OneWorker, LoadsTheShippedBenchPositions)
+{
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 0 1",
+    };
+    const std::string file = testsupport::sourceDir() + "/Morvain.bench";
+    for (int i = 0; i < 5; ++i) {
+        game->loadBoard(file, i);
+        EXPECT_EQ(board.toFen(), fens[i]) << i;
+    }
+    game->loadBoard(file, 5);
+    EXPECT_EQ(board.toFen(), fens[4]) << "there is no sixth record";
+}
+
 TEST_F(OneWorker, FailedSaveKeepsTheEarlierFile)
 {
     cwd.workDir().write("g.pgn", "an earlier game\n");
