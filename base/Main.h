@@ -69,9 +69,9 @@ public:
     static void setErrorDialog(std::function<void(const std::string&)> dialog);
 
     // Input as a message repeats it: control characters written as \xNN,
-    // and cut after ECHO_LIMIT characters with "..." added.
-    static std::string echoed(const std::string& text);
+    // and cut after limit characters with "..." added.
     static constexpr size_t ECHO_LIMIT = 200;
+    static std::string echoed(const std::string& text, size_t limit = ECHO_LIMIT);
 
     // Splits a console line at every single space; trailing empty tokens are dropped.
     static std::vector<std::string> splitTokens(const std::string& line);

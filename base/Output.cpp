@@ -207,11 +207,11 @@ std::vector<std::string> Main::splitTokens(const std::string& line)
     return tokens;
 }
 
-std::string Main::echoed(const std::string& text)
+std::string Main::echoed(const std::string& text, size_t limit)
 {
     static const char digits[] = "0123456789abcdef";
     std::string shown;
-    for (size_t i = 0; i < text.size() && i < ECHO_LIMIT; ++i) {
+    for (size_t i = 0; i < text.size() && i < limit; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7f) {
             shown += "\\x";
@@ -221,7 +221,7 @@ std::string Main::echoed(const std::string& text)
             shown += static_cast<char>(c);
         }
     }
-    if (text.size() > ECHO_LIMIT)
+    if (text.size() > limit)
         shown += "...";
     return shown;
 }

@@ -67,8 +67,8 @@ std::string readBoard(const std::string& field, LetterBoard& board)
                     board.set(file, rank, c);
                 ++file;
             } else {
-                return "row " + std::to_string(row + 1) + " of the board field holds '" + std::string(1, c)
-                    + "', neither a piece letter nor a digit 1 to 8";
+                return "row " + std::to_string(row + 1) + " of the board field holds '"
+                    + Main::echoed(std::string(1, c)) + "', neither a piece letter nor a digit 1 to 8";
             }
         }
         if (file != 8)
@@ -122,7 +122,7 @@ std::string readFen(const std::string& fen, FenFields& out)
 
     if (fields.size() >= 2) {
         if (fields[1] != "w" && fields[1] != "b")
-            return "the side to move is \"" + fields[1] + "\", not w or b";
+            return "the side to move is \"" + Main::echoed(fields[1]) + "\", not w or b";
         out.side = fields[1] == "w" ? 0 : 1;
     }
     if (fields.size() >= 3 && fields[2] != "-") {
@@ -130,10 +130,10 @@ std::string readFen(const std::string& fen, FenFields& out)
             static const std::string letters = "KQkq";
             size_t index = letters.find(c);
             if (index == std::string::npos)
-                return "the castling field holds '" + std::string(1, c) + "', not one of K, Q, k, q";
+                return "the castling field holds '" + Main::echoed(std::string(1, c)) + "', not one of K, Q, k, q";
             int bit = 1 << index;
             if (out.castling & bit)
-                return "the castling field repeats '" + std::string(1, c) + "'";
+                return "the castling field repeats '" + Main::echoed(std::string(1, c)) + "'";
             out.castling |= bit;
         }
     }
@@ -141,14 +141,16 @@ std::string readFen(const std::string& fen, FenFields& out)
         const std::string& square = fields[3];
         char rankDigit = out.side == 0 ? '6' : '3';
         if (square.size() != 2 || square[0] < 'a' || square[0] > 'h' || square[1] != rankDigit)
-            return "the en-passant field \"" + square + "\" is not a square of rank " + std::string(1, rankDigit) + " ("
-                + (out.side == 0 ? "White" : "Black") + " to move)";
+            return "the en-passant field \"" + Main::echoed(square) + "\" is not a square of rank "
+                + std::string(1, rankDigit) + " (" + (out.side == 0 ? "White" : "Black") + " to move)";
         out.epFile = square[0] - 'a';
     }
     if (fields.size() >= 5 && !readNumber(fields[4], 0, out.halfMoveClock))
-        return "the half-move clock \"" + fields[4] + "\" is not a number from 0 to " + std::to_string(MAX_CLOCK);
+        return "the half-move clock \"" + Main::echoed(fields[4]) + "\" is not a number from 0 to "
+            + std::to_string(MAX_CLOCK);
     if (fields.size() >= 6 && !readNumber(fields[5], 1, out.fullMoveNumber))
-        return "the full-move number \"" + fields[5] + "\" is not a number from 1 to " + std::to_string(MAX_CLOCK);
+        return "the full-move number \"" + Main::echoed(fields[5]) + "\" is not a number from 1 to "
+            + std::to_string(MAX_CLOCK);
 
     if (std::string problem = menProblem(out.board); !problem.empty())
         return problem;
@@ -215,11 +217,11 @@ std::string Position::fenProblem(const std::string& fen)
 
 void Position::setBoardFromFen(const std::string& fen)
 {
-    Main::log("setBoardFromFen " + fen, false, false);
+    Main::log("setBoardFromFen " + Main::echoed(fen), false, false);
     Main::log("", false, false);
     FenFields read;
     if (std::string problem = readFen(fen, read); !problem.empty())
-        throw std::invalid_argument("Invalid FEN \"" + fen + "\": " + problem);
+        throw std::invalid_argument("Invalid FEN \"" + Main::echoed(fen) + "\": " + problem);
 
     // Checked whole above, so nothing below can fail part-way.
     beginEdit();

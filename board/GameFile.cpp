@@ -26,7 +26,7 @@ std::vector<std::string> readLines(const std::string& fileName)
 {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
-        throw std::runtime_error("cannot open " + fileName);
+        throw std::runtime_error("cannot open " + Main::echoed(fileName));
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {
@@ -35,7 +35,7 @@ std::vector<std::string> readLines(const std::string& fileName)
         lines.push_back(line);
     }
     if (in.bad())
-        throw std::runtime_error("cannot read " + fileName);
+        throw std::runtime_error("cannot read " + Main::echoed(fileName));
     return lines;
 }
 
@@ -100,7 +100,7 @@ GameRecord GameRecord::read(const std::string& fileName)
             if (!pieces.empty() && isResult(pieces[0]))
                 break;
             if (pieces.size() < 2)
-                throw std::runtime_error("no move in line " + std::to_string(lineNumber) + ": " + line);
+                throw std::runtime_error("no move in line " + std::to_string(lineNumber) + ": " + Main::echoed(line));
             Entry entry { Kind::MOVES, {}, {}, lineNumber };
             bool ended = false;
             for (size_t k = 1; k < pieces.size() && k <= 2 && !ended; ++k) {
@@ -134,7 +134,8 @@ void GameRecord::applyTo(Position& position, MoveGenerator& generator, std::vect
             for (const std::string& text : entry.moves) {
                 std::optional<Move> move = generator.findMove(text);
                 if (!move)
-                    throw std::runtime_error("illegal move " + text + " in line " + std::to_string(entry.lineNumber));
+                    throw std::runtime_error(
+                        "illegal move " + Main::echoed(text) + " in line " + std::to_string(entry.lineNumber));
                 position.makeMove(*move);
             }
             break;
@@ -150,12 +151,12 @@ BenchRecord BenchRecord::read(const std::string& fileName, int index)
     // Record n starts after 11 n + 2 lines; 64 bits, so no index overflows.
     int64_t first = 11 * static_cast<int64_t>(index) + 2;
     if (first + 9 > static_cast<int64_t>(lines.size()))
-        throw std::runtime_error(fileName + " ends before bench record " + std::to_string(index));
+        throw std::runtime_error(Main::echoed(fileName) + " ends before bench record " + std::to_string(index));
     BenchRecord record;
     for (int row = 0; row < 8; ++row) {
         const std::string& line = lines[static_cast<size_t>(first + row)];
         if (line.size() < 15)
-            throw std::runtime_error("bench board line too short: " + line);
+            throw std::runtime_error("bench board line too short: " + Main::echoed(line));
         for (int file = 0; file < 8; ++file)
             record.squares[7 - row][file] = line[static_cast<size_t>(2 * file)];
     }
@@ -194,24 +195,24 @@ void BenchRecord::applyTo(Position& position) const
 void Position::saveGame(
     const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments)
 {
-    Main::log("savegame" + fileName, false, false);
+    Main::log("savegame" + Main::echoed(fileName), false, false);
     std::string temporary = fileName + ".XXXXXX";
     FILE* out = nullptr;
     bool created = false;
     try {
         int fd = ::mkstemp(temporary.data());
         if (fd < 0)
-            throw std::runtime_error("cannot create " + fileName);
+            throw std::runtime_error("cannot create " + Main::echoed(fileName));
         created = true;
         ::fchmod(fd, 0644);
         out = ::fdopen(fd, "w");
         if (!out) {
             ::close(fd);
-            throw std::runtime_error("cannot write " + fileName);
+            throw std::runtime_error("cannot write " + Main::echoed(fileName));
         }
         auto writeLine = [&](const std::string& line) {
             if (std::fputs(line.c_str(), out) < 0 || std::fputc('\n', out) < 0)
-                throw std::runtime_error("cannot write " + fileName);
+                throw std::runtime_error("cannot write " + Main::echoed(fileName));
         };
         writeLine(whiteIsEngine ? tagLine("White", Main::title) : "[]");
         writeLine(blackIsEngine ? tagLine("Black", Main::title) : "[]");
@@ -234,9 +235,9 @@ void Position::saveGame(
         FILE* done = out;
         out = nullptr;
         if (std::fclose(done) != 0)
-            throw std::runtime_error("cannot write " + fileName);
+            throw std::runtime_error("cannot write " + Main::echoed(fileName));
         if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
-            throw std::runtime_error("cannot replace " + fileName);
+            throw std::runtime_error("cannot replace " + Main::echoed(fileName));
     } catch (const std::exception& error) {
         if (out)
             std::fclose(out);
@@ -248,7 +249,7 @@ void Position::saveGame(
 
 std::vector<std::string> Position::loadGame(const std::string& fileName, MoveGenerator& generator)
 {
-    Main::log("loadgame" + fileName, false, false);
+    Main::log("loadgame" + Main::echoed(fileName), false, false);
     Main::log("", false, false);
     std::vector<std::string> comments;
     try {
@@ -261,7 +262,7 @@ std::vector<std::string> Position::loadGame(const std::string& fileName, MoveGen
 
 void Position::loadBoard(const std::string& fileName, int index)
 {
-    Main::log("loadboard " + fileName, false, false);
+    Main::log("loadboard " + Main::echoed(fileName), false, false);
     Main::log("", false, false);
     try {
         BenchRecord::read(fileName, index).applyTo(*this);

@@ -1,5 +1,6 @@
 #include "MoveGenerator.h"
 
+#include "Main.h"
 #include "Position.h"
 
 #include <cctype>
@@ -66,7 +67,7 @@ std::optional<std::string> MoveGenerator::parseSan(
 
     // Step 5. Destination
     if (text.size() < 2)
-        throw std::invalid_argument("move text too short: " + san);
+        throw std::invalid_argument("move text too short: " + Main::echoed(san));
     std::string destination = text.substr(text.size() - 2);
     std::string prefix = text.substr(0, text.size() - 2);
 

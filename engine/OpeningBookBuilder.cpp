@@ -56,13 +56,13 @@ std::vector<std::string> readTextLines(const std::string& fileName)
 {
     std::ifstream in(fileName);
     if (!in.is_open())
-        throw std::runtime_error("cannot open " + fileName);
+        throw std::runtime_error("cannot open " + Main::echoed(fileName));
     std::vector<std::string> result;
     std::string line;
     while (readLine(in, line))
         result.push_back(line);
     if (in.bad())
-        throw std::runtime_error("cannot read " + fileName);
+        throw std::runtime_error("cannot read " + Main::echoed(fileName));
     return result;
 }
 
@@ -160,7 +160,7 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
     try {
         std::ifstream in(pgnFile);
         if (!in.is_open())
-            throw std::runtime_error("cannot open " + pgnFile);
+            throw std::runtime_error("cannot open " + Main::echoed(pgnFile));
         ReplayBoard board(config);
         std::vector<BookLine> collected;
         int skipped = 0;
@@ -218,7 +218,7 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
                 Main::writeLine(std::to_string(collected.size()));
         }
         if (in.bad())
-            throw std::runtime_error("cannot read " + pgnFile);
+            throw std::runtime_error("cannot read " + Main::echoed(pgnFile));
         in.close();
 
         Main::showMessage(
@@ -237,8 +237,10 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
         lines = std::move(collected);
     } catch (const UnreadableMove& error) {
         // The build ends here; the program, the book file and the lines in memory go on as they were.
-        Main::log("Parsing book FAILED at word " + error.token, true, true);
-        std::string where = pgnFile + " game " + std::to_string(error.gameNumber) + ": " + error.gameText;
+        Main::log("Parsing book FAILED at word " + Main::echoed(error.token), true, true);
+        // The game text is shown whole, as it is needed to mend the file.
+        std::string where = Main::echoed(pgnFile) + " game " + std::to_string(error.gameNumber) + ": "
+            + Main::echoed(error.gameText, std::string::npos);
         if (Main::interfaceMode() == InterfaceMode::GRAPHIC)
             Main::showMessage(where, true);
         else

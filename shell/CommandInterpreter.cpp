@@ -19,7 +19,7 @@ int integerArgument(const std::string& text)
 {
     int value = 0;
     if (!ConfigFile::parseInt(text, value))
-        throw std::invalid_argument("not a number: " + text);
+        throw std::invalid_argument("not a number: " + Main::echoed(text));
     return value;
 }
 
@@ -28,11 +28,11 @@ int64_t longArgument(const std::string& text)
 {
     size_t i = text.empty() || text[0] != '-' ? 0 : 1;
     if (i == text.size() || text.size() - i > 18)
-        throw std::invalid_argument("not a number: " + text);
+        throw std::invalid_argument("not a number: " + Main::echoed(text));
     int64_t value = 0;
     for (size_t j = i; j < text.size(); ++j) {
         if (text[j] < '0' || text[j] > '9')
-            throw std::invalid_argument("not a number: " + text);
+            throw std::invalid_argument("not a number: " + Main::echoed(text));
         value = value * 10 + (text[j] - '0');
     }
     return i == 1 ? -value : value;
@@ -48,7 +48,7 @@ int64_t secondsArgument(const std::string& text)
     std::string whole = text.substr(0, point);
     std::string fraction = text.substr(point + 1);
     if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string::npos)
-        throw std::invalid_argument("not a number of seconds: " + text);
+        throw std::invalid_argument("not a number of seconds: " + Main::echoed(text));
     bool negative = !whole.empty() && whole[0] == '-';
     int64_t ms = (whole.empty() || whole == "-" ? 0 : std::abs(longArgument(whole))) * 1000;
     fraction = (fraction + "000").substr(0, 3);

@@ -221,13 +221,13 @@ void Game::loadBoard(const std::string& fileName, int index)
     try {
         record = BenchRecord::read(fileName, index);
     } catch (const std::exception& error) {
-        Main::log("loadboard " + fileName, false, false);
+        Main::log("loadboard " + Main::echoed(fileName), false, false);
         Main::log("", false, false);
         Main::reportException(error);
         return;
     }
     for (auto& position : positions) {
-        Main::log("loadboard " + fileName, false, false);
+        Main::log("loadboard " + Main::echoed(fileName), false, false);
         Main::log("", false, false);
         record.applyTo(*position);
     }
@@ -242,16 +242,16 @@ std::vector<std::string> Game::loadGame(const std::string& fileName)
         // a bad move refuses the load before any worker changes.
         record = GameRecord::read(fileName);
         if (!probePosition)
-            throw std::runtime_error("no probe position to check " + fileName);
+            throw std::runtime_error("no probe position to check " + Main::echoed(fileName));
         record.applyTo(*probePosition, *probeGenerator, comments);
     } catch (const std::exception& error) {
-        Main::log("loadgame" + fileName, false, false);
+        Main::log("loadgame" + Main::echoed(fileName), false, false);
         Main::log("", false, false);
         Main::reportException(error);
         return {};
     }
     for (int i = 0; i < workerCount(); ++i) {
-        Main::log("loadgame" + fileName, false, false);
+        Main::log("loadgame" + Main::echoed(fileName), false, false);
         Main::log("", false, false);
         comments.clear();
         record.applyTo(*positions[i], *moveGenerators[i], comments);

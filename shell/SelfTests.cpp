@@ -129,7 +129,7 @@ void CommandInterpreter::epdTest(const std::string& fileName)
         // Step 1. The suite and the results file
         std::ifstream in(fileName);
         if (!in.is_open())
-            throw std::runtime_error("cannot open " + fileName);
+            throw std::runtime_error("cannot open " + Main::echoed(fileName));
         std::ofstream results("epdtest", std::ios::trunc);
         if (!results.is_open())
             throw std::runtime_error("cannot write epdtest");
@@ -197,14 +197,15 @@ void CommandInterpreter::epdTest(const std::string& fileName)
                 if (found)
                     points += candidates.size() == 1 ? 2 : 1;
                 else
-                    Main::log("Failed: " + record + " my move: " + candidates.front().toString(), true, false);
+                    Main::log(
+                        "Failed: " + Main::echoed(record) + " my move: " + candidates.front().toString(), true, false);
             } catch (const std::exception&) {
                 if (!written)
                     writeRecord();
             }
         }
         if (in.bad())
-            throw std::runtime_error("cannot read " + fileName);
+            throw std::runtime_error("cannot read " + Main::echoed(fileName));
 
         // Step 4. Totals and points
         Main::writeLine("Time (s) = " + std::to_string(totalTime / 1000));

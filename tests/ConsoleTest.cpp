@@ -252,6 +252,37 @@ TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
     EXPECT_NE(log.find("loadboard Morvain.bench\n\n"), std::string::npos) << log;
 }
 
+// Input that an answer repeats, a refused argument, a file name or a word of
+// a game file, has its control characters escaped and is cut at 200.
+TEST_F(Console, EchoedInputIsEscapedAndCut)
+{
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    const std::string longName(300, 'x');
+    dir.write("bell.pgn", "1. e4 e\x07 2. Nf3\n");
+    dir.write("bad.pgn", "1. e2e4 e7e5\x7f\n");
+    dir.write("fen.pgn", "[FEN \"8/8/8/8/8/8/8/K6k \x1b[2J - - 0 1\"]\n");
+    const Case cases[] = {
+        { "ping 12\x01", "std::invalid_argument: not a number: 12\\x01" },
+        { "st 1\x1b[31m", "std::invalid_argument: not a number: 1\\x1b[31m" },
+        { "loadgame " + longName, "std::runtime_error: cannot open " + std::string(200, 'x') + "..." },
+        { "createfullbook bell.pgn", "Parsing book FAILED at word e\\x07" },
+        { "loadgame bad", "illegal move e7e5\\x7f in line 1" },
+        { "loadgame fen", "the side to move is \"\\x1b[2J\"" },
+    };
+    for (const Case& c : cases) {
+        std::string out = xboardSession(c.line + "\nquit\n");
+        EXPECT_NE(out.find(c.shown), std::string::npos) << c.line << "\n" << out;
+        for (const std::string& line : lines(out)) {
+            EXPECT_LE(line.size(), 300u) << c.line;
+            EXPECT_EQ(std::count_if(line.begin(), line.end(), [](char ch) { return ch >= 0 && ch < 0x20; }), 0)
+                << c.line << ": " << line;
+        }
+    }
+}
+
 TEST_F(Console, SavesTheGameAtTheEndOfInput)
 {
     auto r = dir.run({ "xboard" }, std::string(twoPlayers) + "e2e4\nc7c5\n");
