@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -74,7 +75,11 @@ ConfigFile::ConfigFile(const std::string& fileName)
     text << in.rdbuf();
     if (in.bad())
         throw std::runtime_error("cannot read " + fileName);
-    parse(text.str());
+    try {
+        parse(text.str());
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(fileName + " " + error.what());
+    }
 }
 
 ConfigFile ConfigFile::fromText(const std::string& text)
@@ -88,17 +93,25 @@ void ConfigFile::parse(const std::string& text)
 {
     std::map<std::string, std::string> read;
     int lineNumber = 0;
-    for (const std::string& line : splitLines(text)) {
+    // Editors may put a UTF-8 byte-order mark before the first line.
+    const std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    const bool marked = std::string_view(text).substr(0, byteOrderMark.size()) == byteOrderMark;
+    for (const std::string& line : splitLines(marked ? text.substr(byteOrderMark.size()) : text)) {
         ++lineNumber;
         if (line.empty() || line[0] == '/')
             continue;
+        auto fault = [&](const char* what) {
+            return std::runtime_error("line " + std::to_string(lineNumber) + " " + what + ": " + Main::echoed(line));
+        };
         std::vector<std::string> pieces = splitDroppingTrailing(line, '=');
+        if (line.find('=') == std::string::npos)
+            throw fault("has no \"=\"");
         if (pieces.size() < 2)
-            throw std::runtime_error("line " + std::to_string(lineNumber) + " has no value");
+            throw fault("has no value");
         std::string key = stripSpaces(pieces[0]);
         std::string value = stripSpaces(pieces[1]);
         if (key.empty() || value.empty())
-            throw std::runtime_error("line " + std::to_string(lineNumber) + " has an empty key or value");
+            throw fault("has an empty key or value");
         read[key] = value;
     }
     entries_ = std::move(read);

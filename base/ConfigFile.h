@@ -8,7 +8,9 @@
 // missing or malformed value as fatal: it reports the key and ends the process.
 class ConfigFile {
 public:
-    // Fails with std::runtime_error when the file cannot be read or a line is malformed.
+    // Fails with std::runtime_error when the file cannot be read or a line is
+    // malformed; the message names the file and the line. A UTF-8 byte-order
+    // mark before the first line is skipped.
     explicit ConfigFile(const std::string& fileName);
 
     // Reads the lines of a text instead of a file (same syntax and failures).

@@ -32,6 +32,9 @@ std::vector<std::string> readLines(const std::string& fileName)
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // Files other programs wrote may begin with a UTF-8 byte-order mark.
+        if (lines.empty() && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3);
         lines.push_back(line);
     }
     if (in.bad())

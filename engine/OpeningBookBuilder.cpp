@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -167,7 +168,11 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
         int gameNumber = 0;
 
         std::string line;
+        bool first = true;
         while (readLine(in, line)) {
+            // Files other programs wrote may begin with a UTF-8 byte-order mark.
+            if (std::exchange(first, false) && line.starts_with("\xEF\xBB\xBF"))
+                line.erase(0, 3);
             // Step 1. Tags and comment lines between the games
             if (line.empty() || line[0] == '[' || line[0] == '{')
                 continue;

@@ -72,8 +72,9 @@ int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
     std::optional<ConfigFile> config;
     try {
         config.emplace("Morvain.config");
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         log("Can't read config file", true, true);
+        log(error.what(), true, false);
         return -1;
     }
 

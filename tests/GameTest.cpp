@@ -172,21 +172,26 @@ TEST_F(OneWorker, SavesAndLoadsAGameSetUpFromFenWithComments)
 TEST_F(OneWorker, LoadsHandEditedFilesAndRefusesBrokenOnesWhole)
 {
     const testsupport::WorkDir& dir = cwd.workDir();
-    dir.write("upper.pgn", "[Event \"ignored\"]\r\n\r\n1. E2E4 E7E5\r\n2. G1F3\r\n");
+    dir.write("upper.pgn", "\xEF\xBB\xBF[Event \"ignored\"]\r\n\r\n1. E2E4 E7E5\r\n2. G1F3\r\n");
     game->loadGame("upper.pgn");
     EXPECT_EQ(board.historySize(), 3);
     EXPECT_TRUE(board.fromStartPosition);
     EXPECT_EQ(board.lastMove()->toString(), "g1f3");
 
+    // Each refusal names the line at fault.
     const std::string kept = board.toFen();
-    for (const char* content : { "1. e2e4 e7e5\n2. e4e5 e5e4\n", // an illegal move
-             "1. e2e4 e7e5\n2.\n", // a move line without a move
-             "[FEN \"]\n", // a FEN tag too short
-             "[FEN \"8/8/8 w - - 0 1\"]\n" }) { // too few rows
+    const std::pair<const char*, const char*> broken[] = {
+        { "1. e2e4 e7e5\n2. e4e5 e5e4\n", "illegal move e4e5 in line 2" },
+        { "{c}\n1. e2e4 e7e5\n2.\n", "no move in line 3: 2." },
+        { "[FEN \"]\n", "FEN tag too short in line 1" },
+        { "\n[FEN \"8/8/8 w - - 0 1\"]\n", "bad FEN in line 2: the board field has 3 rows, not 8" },
+    };
+    for (const auto& [content, reason] : broken) {
         dir.write("broken.pgn", content);
         EXPECT_TRUE(game->loadGame("broken.pgn").empty()) << content;
         EXPECT_EQ(board.toFen(), kept) << content;
         EXPECT_EQ(board.historySize(), 3) << content;
+        EXPECT_NE(cwd.log().find(reason), std::string::npos) << reason << "\n" << cwd.log();
     }
     game->loadGame("missing.pgn");
     EXPECT_EQ(board.toFen(), kept);

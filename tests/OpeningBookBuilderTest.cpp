@@ -138,6 +138,14 @@ TEST_F(BookBuilder, UnreadableMoveEndsOnlyTheBuild)
     }
 }
 
+// Files other programs wrote may begin with a UTF-8 byte-order mark.
+TEST_F(BookBuilder, GameFileWithAByteOrderMarkBuilds)
+{
+    dir.write("marked.pgn", "\xEF\xBB\xBF[Event \"marked\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n");
+    RunResult r = session("createfullbook marked.pgn\nquit\n");
+    EXPECT_EQ(bookLines(), Lines { "e2e4 e7e5 g1f3 b8c6 " }) << r.out;
+}
+
 TEST_F(BookBuilder, MissingGameFileIsReportedOnStandardError)
 {
     dir.write("Morvain.book", "d2d4 d7d5 \n");

@@ -267,6 +267,7 @@ struct BadConfig {
     const char* name;
     bool present;
     std::string content;
+    std::string reason; // the line after "Can't read config file"
 };
 
 void PrintTo(const BadConfig& c, std::ostream* os)
@@ -281,19 +282,24 @@ TEST_P(UnreadableConfig, EndsWithStatusMinusOne)
     WorkDir dir;
     if (GetParam().present)
         dir.write("Morvain.config", GetParam().content);
+    const std::string message = "Can't read config file\n" + GetParam().reason + "\n";
     auto text = dir.run({ "textmode" }, "quit\n");
     EXPECT_EQ(text.status, 255);
-    EXPECT_EQ(text.out, "Loading config file:\n\nCan't read config file\n");
-    EXPECT_EQ(text.log, "Can't read config file\n");
+    EXPECT_EQ(text.out, "Loading config file:\n\n" + message);
+    EXPECT_EQ(text.log, message);
     auto xboard = dir.run({ "xboard" }, "quit\n");
     EXPECT_EQ(xboard.status, 255);
-    EXPECT_EQ(xboard.out, "Can't read config file\n");
+    EXPECT_EQ(xboard.out, message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableConfig,
-    testing::Values(BadConfig { "Missing", false, "" },
-        BadConfig { "LineWithoutEquals", true, "LogicalProcessorsCount = 1\nbroken\n" },
-        BadConfig { "EmptyValue", true, "BoardStructure =\n" }),
+    testing::Values(BadConfig { "Missing", false, "", "cannot open Morvain.config" },
+        BadConfig { "LineWithoutEquals", true, "LogicalProcessorsCount = 1\nbroken\n",
+            "Morvain.config line 2 has no \"=\": broken" },
+        BadConfig { "EmptyValue", true, "\n// a comment\nBoardStructure =\n",
+            "Morvain.config line 3 has no value: BoardStructure =" },
+        BadConfig { "EmptyKey", true, "= BitBoard\n", "Morvain.config line 1 has an empty key or value: = BitBoard" },
+        BadConfig { "ControlCharacters", true, "\x1b[2J\x07\n", "Morvain.config line 1 has no \"=\": \\x1b[2J\\x07" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A table larger than the machine gives ends the start as a configuration
@@ -323,6 +329,17 @@ TEST_F(Startup, TableTheMachineCannotGiveIsAConfigurationError)
     EXPECT_EQ(text.status, 255);
     EXPECT_TRUE(endsWith(text.out, "TranspositionTableMemory(MB) = 20000\n" + message)) << text.out;
     EXPECT_TRUE(endsWith(text.log, message)) << text.log;
+}
+
+// Editors may begin a file with a UTF-8 byte-order mark.
+TEST_F(Startup, ConfigurationWithAByteOrderMarkLoads)
+{
+    dir.write("Morvain.config",
+        "\xEF\xBB\xBF"
+            + testsupport::configWith({ { "LogicalProcessorsCount", "1" }, { "TranspositionTableMemory(MB)", "1" } }));
+    auto r = dir.run({ "xboard" }, "ping 1\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "pong 1\n");
 }
 
 TEST_F(Startup, MalformedSecondConfigurationIsDroppedWhole)
@@ -412,7 +429,7 @@ TEST_F(Startup, EveryStartBeginsWithAnEmptyLog)
     dir.write("Morvain.log", "lines of an earlier run\n");
     std::filesystem::rename(dir.file("Morvain.config"), dir.file("saved.config"));
     auto first = dir.run({ "xboard" }, "quit\n");
-    EXPECT_EQ(first.log, "Can't read config file\n");
+    EXPECT_EQ(first.log, "Can't read config file\ncannot open Morvain.config\n");
     std::filesystem::rename(dir.file("saved.config"), dir.file("Morvain.config"));
     auto second = dir.run({ "xboard" }, "quit\n");
     EXPECT_EQ(second.status, 0);
