@@ -171,11 +171,12 @@ void CommandInterpreter::stopPondering()
 void CommandInterpreter::answerUserMove(const Tokens& tokens)
 {
     engineSide = board.sideToMove;
-    // Without a legal move the game is over: say how, rather than resign.
+    // Without a legal move, or where no mate can arise, the game is over:
+    // say how, rather than search or resign.
     if (canPlay()) {
         MoveList legal;
         generator.generateMoves(legal, false, false, false);
-        if (legal.empty()) {
+        if (legal.empty() || Game::noMatePossible(board)) {
             game.checkGameEnd(true, true);
             return;
         }

@@ -322,8 +322,10 @@ bool Game::checkGameEnd(bool claimDraws, bool announce)
     // The search scores every pawnless ending with at most a minor piece a
     // side as drawn, but only one where no mate can arise ends the game: a
     // knight against a bishop can still be mated, and a GUI refuses the claim.
-    if (position.drawn && !(position.drawReason == DrawReason::INSUFFICIENT_MATERIAL && !noMatePossible(position))) {
-        int reason = position.drawReason;
+    // Such a position ends it however it came about, by a capture or set up.
+    const bool dead = noMatePossible(position);
+    if (dead || (position.drawn && position.drawReason != DrawReason::INSUFFICIENT_MATERIAL)) {
+        int reason = dead ? DrawReason::INSUFFICIENT_MATERIAL : position.drawReason;
         if (claimDraws || reason == DrawReason::INSUFFICIENT_MATERIAL) {
             if (announce) {
                 if (reason == DrawReason::INSUFFICIENT_MATERIAL)

@@ -62,7 +62,7 @@ public:
 
     // Whether the game on position 0 is over; announce sends the result text
     // to the user and the log. claimDraws makes the fifty-move and repetition
-    // draws count.
+    // draws count; a position no mate can arise from is drawn either way.
     bool checkGameEnd(bool claimDraws, bool announce);
     // No sequence of moves can mate: kings alone, one minor piece, or bishops
     // on one colour only.

@@ -225,11 +225,43 @@ TEST_F(EngineSession, GoWithoutALegalMoveAnnouncesTheResult)
     EXPECT_FALSE(hasLine(r.out, "resign"));
 }
 
-// Every king move reaches the fifty-move draw: each iteration is trivial,
+// A position set up with too little material to mate is drawn as soon as the
+// engine is asked to move, without a search; one where a mate can still
+// arise is played on.
+TEST_F(EngineSession, SetUpPositionsWithoutAPossibleMateAreDrawnAtOnce)
+{
+    struct Case {
+        const char* name;
+        const char* fen;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { "kings alone", "8/8/8/4k3/8/8/8/4K3 w - - 0 1", true },
+        { "king and bishop", "8/8/8/4k3/8/8/8/2B1K3 b - - 0 1", true },
+        { "king and knight", "8/8/5n2/4k3/8/8/8/4K3 w - - 0 1", true },
+        { "bishops on one colour", "2b5/8/8/4k3/8/8/8/1B2K3 w - - 0 1", true },
+        { "two bishops on one colour", "8/8/8/4k3/8/8/8/1B1BK3 b - - 0 1", true },
+        { "knight against bishop", "8/8/5n2/4k3/8/8/8/2B1K3 w - - 0 1", false },
+        { "bishops on both colours", "8/8/8/4k3/8/8/8/1BB1K3 b - - 0 1", false },
+        { "a pawn", "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", false },
+    };
+    for (const Case& c : cases) {
+        RunResult r = run("xboard", std::string("sd 2\nsetboard ") + c.fen + "\ngo\nquit\n");
+        ASSERT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(hasLine(r.out, "1/2-1/2 {Draw by insufficient material}"), c.drawn) << c.name << "\n" << r.out;
+        EXPECT_EQ(matching(r.out, isMoveLine).size(), c.drawn ? 0u : 1u) << c.name;
+        EXPECT_EQ(matching(r.log, prefixed("turn: ")).empty(), c.drawn) << c.name;
+    }
+    // A user's move in such a position ends the game before the engine is asked.
+    RunResult r = run("xboard", "setboard 8/8/5n2/4k3/8/8/8/4K3 w - - 0 1\ne1e2\nquit\n");
+    EXPECT_EQ(r.out, "Loading book FAILED\n\n1/2-1/2 {Draw by insufficient material}\n\n");
+}
+
+// Every move reaches the fifty-move draw: each iteration is trivial,
 // and deepening must still end.
 TEST_F(EngineSession, DeepeningEndsAtOneHundredPlies)
 {
-    RunResult r = run("xboard", "setboard 8/8/8/4k3/8/8/8/4K3 w - - 99 80\nlevelmode depth\ndepth 1000\ngo\nquit\n");
+    RunResult r = run("xboard", "setboard 8/8/8/4k3/8/8/8/R3K3 w - - 99 80\nlevelmode depth\ndepth 1000\ngo\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(matching(r.out, prefixed("100      0  ")).size(), 1u) << r.out;
     EXPECT_TRUE(matching(r.out, prefixed("101  ")).empty());
