@@ -19,6 +19,9 @@ public:
     ChessBoarPanel& getBoardPanel();
     // Adopts the menu selections of a loaded game without firing any action.
     void restoreMenuSelections(const std::array<int, 4>& values);
+    // Enables and shows the frame again and repaints the panel (the level window closing).
     void restoreFrame();
+    // Clock 1 becomes a stopwatch from zero and "Stoper" is selected.
+    void resetHumanClockToStopwatch();
     const std::array<int, 4>& windowData() const;
 };
