@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class Dialogs;
 class Game;
 class MainWindow;
 
@@ -12,7 +13,7 @@ class MainWindow;
 class LevelSettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    LevelSettingsWindow(MainWindow& window, Game& game);
+    LevelSettingsWindow(MainWindow& window, Game& game, Dialogs& dialogs);
 
     // Loads the current settings into the rows and shows the window.
     void showSettings();
