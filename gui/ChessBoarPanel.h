@@ -4,8 +4,12 @@
 #include <QImage>
 #include <QWidget>
 
+#include <atomic>
+#include <cstdint>
+
 class AnimationThread;
 class GameController;
+class QPainter;
 
 enum class PanelMode { GAME = 0, EDIT_BOARD = 1, REPLAY = 2, ANALYSE = 3 };
 enum BoardKind { BOARD_STONE = 0, BOARD_WOODEN1 = 1, BOARD_WOODEN2 = 2 };
@@ -87,6 +91,15 @@ public:
     bool isPromotionPending() const;
     bool isAnimating() const;
     int animRemaining() const;
+    int promotionStripX() const;
+    int promotionStripY() const;
+    // The texture variant 0..3 of a display cell.
+    int textureVariant(int column, int row) const;
+
+    // Resource names, in the order of the image arrays.
+    static const char* const SQUARE_IMAGE_NAMES[9][2];
+    static const char* const PIECE_IMAGE_NAMES[3][2][12];
+    static const char* const REPLAY_IMAGE_NAMES[6];
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,4 +107,76 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void loadImages();
+    void layoutPanel();
+    void drawSquare(QPainter& painter, bool dark, int column, int row, int x, int y);
+    void drawPiece(QPainter& painter, int pieceCode, int x, int y, int set);
+    void drawReplayButtons(QPainter& painter);
+    void drawCoordinates(QPainter& painter);
+    void drawInfoLine(QPainter& painter);
+    void pressReplayButton(int button);
+    void releaseDrag(int x, int y);
+    void releaseOnPromotionStrip(int x, int y);
+    // The promotion strip cell 0..3 under a point, or -1.
+    int promotionCellAt(int x, int y) const;
+    // The display cell under a point; false off the board.
+    bool displayCellAt(int x, int y, int& column, int& row) const;
+    // A drop or a promotion choice would change the game under a computer
+    // that thinks, under the automatic replay or on the computer's turn.
+    bool moveInputRefused() const;
+
+    GameController& controller;
+    AnimationThread* ticker = nullptr;
+    PanelMode panelMode = PanelMode::GAME;
+
+    // Layout.
+    QFont coordinateFontValue;
+    QFont infoFontValue;
+    QSize layoutSize;
+    int areaTopValue = 0;
+    int boardPixelsValue = 0;
+    int boardLeftValue = 0;
+    int boardTopValue = 0;
+    int squareSizeValue = 0;
+    int marginSizeValue = 0;
+    int promotionStripXValue = 0;
+    int promotionStripYValue = 0;
+    bool layoutDone = false;
+
+    // Input.
+    int dragFile = -1;
+    int dragRank = -1;
+    int dragPiece = -1;
+    int dragX = 0;
+    int dragY = 0;
+    bool dragging = false;
+    bool promotionPending = false;
+    // The strip cell under the press that may become a click, -1 none.
+    int stripPressCell = -1;
+
+    // The slide of a move (display cells).
+    int animFromFile = 0;
+    int animFromRank = 0;
+    int animToFile = 0;
+    int animToRank = 0;
+    int animRemainingValue = 0;
+    int animPiece = -1;
+    int animUnderlay = -1;
+    bool animating = false;
+    // Read by the animation thread between its ticks.
+    std::atomic<bool> playing { false };
+    bool reversed = false;
+
+    // Appearance.
+    int pieceSetValue = PIECES_3D_MEDIUM;
+    int boardKindValue = BOARD_STONE;
+    int imageDetailValue = 1;
+    bool bilinearFiltering = true;
+    bool antialiasing = true;
+    QImage squareImages[9][2];
+    QImage pieceImages[3][2][12];
+    QImage replayImages[6];
+    uint8_t textureVariants[8][8] = {};
 };
