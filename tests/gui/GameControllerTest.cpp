@@ -201,8 +201,12 @@ TEST_F(GameControllerTest, TheMoveListHoldsTwentyMovesALine)
         MoveList legal;
         game->getMoveGenerator(0).generateMoves(legal, false, false, false);
         std::string expected;
-        for (int i = 0; i < legal.size(); ++i)
-            expected += (i > 0 && i % 20 == 0 ? "\n" : "") + legal[i].toString() + " ";
+        for (int i = 0; i < legal.size(); ++i) {
+            if (i > 0 && i % 20 == 0)
+                expected += '\n';
+            expected += legal[i].toString();
+            expected += ' ';
+        }
         size_t list = texts[0].find("\n\n");
         ASSERT_NE(list, std::string::npos);
         EXPECT_EQ(texts[0].substr(list + 2), expected) << c.fen;
