@@ -92,7 +92,7 @@ TEST_F(GameControllerTest, AFailingSearchIsReportedOnceAndClearsThinking)
 TEST_F(GameControllerTest, NewGameStopsALongSearchAndWaitsForIt)
 {
     SearchEngine& engine = game->getEngine();
-    engine.setLevelMode(1);
+    engine.setLevelMode(LevelMode::TIME);
     engine.setLevel(0, 3600000, 0);
     GameLoopThread loop(*controller);
     play("e2e4");
@@ -156,7 +156,7 @@ TEST_F(GameControllerTest, TakeBackBetweenTwoHumansRemovesOnePlyAndTheSideFollow
 TEST_F(GameControllerTest, ChessActionsAreRefusedWhileTheComputerThinks)
 {
     SearchEngine& engine = game->getEngine();
-    engine.setLevelMode(1);
+    engine.setLevelMode(LevelMode::TIME);
     engine.setLevel(0, 3600000, 0);
     GameLoopThread loop(*controller);
     play("e2e4");
@@ -264,7 +264,7 @@ TEST(GameControllerMatch, TwentyGamesWhoseCountsAddUp)
     auto depthOne = [] {
         std::unique_ptr<Game> game = gametest::makeGame(
             1, { { "Evaluator.MaxRandomValue", "0" }, { "Algorithm.RandomMistakesPercent", "0" } });
-        game->getEngine().setLevelMode(2);
+        game->getEngine().setLevelMode(LevelMode::DEPTH);
         game->getEngine().setDepthLimit(1);
         game->getEngine().setPondering(false);
         return game;
