@@ -21,11 +21,6 @@ namespace {
 
 using Row = LevelSettingsWindow::LevelSettingRow;
 
-// The engine's level modes, one a LEVEL_LIMIT item.
-constexpr int LEVEL_MODE_TIME = 1;
-constexpr int LEVEL_MODE_DEPTH = 2;
-constexpr int LEVEL_MODE_TIME_AND_DEPTH = 3;
-
 constexpr int DEPTH_ROW = static_cast<int>(Row::DEPTH_LIMIT);
 constexpr int LIST_COLUMN = 1;
 
@@ -42,6 +37,7 @@ constexpr const char* ROW_LABELS[LevelSettingsWindow::ROW_COUNT] = {
     "Processors Count",
 };
 
+// In the order of the level modes: item i is mode i + 1.
 constexpr const char* LEVEL_ITEMS[] = { "Time Limit", "Depth Limit", "Time and Depth Limit" };
 constexpr const char* TIME_ITEMS[] = { "1 second (weakest)", "5 seconds", "15 seconds", "1 minute", "5 minutes",
     "15 minutes", "30 minutes", "60 minutes (strongest)" };
@@ -203,10 +199,10 @@ void LevelSettingsWindow::setRowEnabled(LevelSettingRow row, bool enabled)
 
 void LevelSettingsWindow::applyLevelMode(int mode)
 {
-    if (mode < LEVEL_MODE_TIME || mode > LEVEL_MODE_TIME_AND_DEPTH)
+    if (mode < LevelMode::TIME || mode > LevelMode::TIME_AND_DEPTH)
         return;
-    setRowEnabled(Row::TIME_LIMIT, mode != LEVEL_MODE_DEPTH);
-    setRowEnabled(Row::DEPTH_LIMIT, mode != LEVEL_MODE_TIME);
+    setRowEnabled(Row::TIME_LIMIT, mode != LevelMode::DEPTH);
+    setRowEnabled(Row::DEPTH_LIMIT, mode != LevelMode::TIME);
     rowControl(Row::LEVEL_LIMIT)->setCurrentIndex(mode - 1);
 }
 
@@ -286,7 +282,7 @@ void LevelSettingsWindow::applySettings()
 
     // Step a. The level mode and the pruning that goes with it
     int mode = rowControl(Row::LEVEL_LIMIT)->currentIndex() + 1;
-    bool pruning = mode != LEVEL_MODE_DEPTH;
+    bool pruning = mode != LevelMode::DEPTH;
     engine.setLevelMode(mode);
     engine.setUseNullMove(pruning);
     engine.setUseLateMoveReductions(pruning);
@@ -294,7 +290,7 @@ void LevelSettingsWindow::applySettings()
     engine.setUseRazoring(pruning);
     for (int i = 0; i < game.workerCount(); ++i)
         game.getEvaluator(i).setLazyEval(pruning);
-    if (mode == LEVEL_MODE_DEPTH)
+    if (mode == LevelMode::DEPTH)
         window.resetHumanClockToStopwatch();
 
     // Step b. The other rows, disabled ones too

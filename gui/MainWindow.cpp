@@ -13,11 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-namespace {
-constexpr int LEVEL_MODE_TIME = 1;
-constexpr int LEVEL_MODE_DEPTH = 2;
-}
-
 MainWindow::MainWindow(GameController& gameController, QWidget* parent)
     : QMainWindow(parent)
     , controller(gameController)
@@ -174,7 +169,7 @@ void MainWindow::selectStartLevel()
 {
     SearchEngine& engine = controller.game().getEngine();
     int index = 0;
-    if (engine.levelMode() == LEVEL_MODE_DEPTH) {
+    if (engine.levelMode() == LevelMode::DEPTH) {
         if (engine.useQuiescence()) {
             while (index < 6 && !levelQuiescence[index])
                 ++index;

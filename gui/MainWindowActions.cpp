@@ -15,11 +15,6 @@
 #include <QAction>
 
 namespace {
-constexpr int LEVEL_MODE_TIME = 1;
-constexpr int LEVEL_MODE_DEPTH = 2;
-}
-
-namespace {
 
 template<class Array> int indexIn(const Array& items, const QAction* source)
 {
@@ -292,7 +287,7 @@ void MainWindow::chooseDepthLevel(int index)
 {
     Game& game = controller.game();
     SearchEngine& engine = game.getEngine();
-    engine.setLevelMode(LEVEL_MODE_DEPTH);
+    engine.setLevelMode(LevelMode::DEPTH);
     engine.setDepthLimit(levelDepth[index]);
     engine.setUseQuiescence(levelQuiescence[index]);
     engine.setRandomMistakesPercent(levelMistakes[index]);
@@ -308,7 +303,7 @@ void MainWindow::chooseClockLevel(int index)
 {
     Game& game = controller.game();
     SearchEngine& engine = game.getEngine();
-    engine.setLevelMode(LEVEL_MODE_TIME);
+    engine.setLevelMode(LevelMode::TIME);
     engine.setLevel(0, static_cast<int64_t>(levelTimeSeconds[index]) * 1000, 0);
     engine.setRandomMistakesPercent(0);
     engine.setUseQuiescence(true);

@@ -19,6 +19,8 @@ protected:
         GuiFixture::SetUp();
         game = depthOneGame(2);
         controller = std::make_unique<GameController>(*game, nullptr, dialogs);
+        // Without a book in the test's directory the engine has said so.
+        dialogs.clear();
     }
     void TearDown() override
     {
@@ -51,7 +53,7 @@ TEST_F(GameControllerTest, TheComputersMoveLandsOnEveryWorkerAndTheBoardCopy)
     EXPECT_EQ(reply.toString(), game->getPosition(0).history.back().toString());
     EXPECT_EQ(controller->guiSideToMove(), 0);
     EXPECT_EQ(controller->historyCopy().size(), 2u);
-    EXPECT_EQ(controller->pieceAt(reply.toFile(), reply.toRank()), 
+    EXPECT_EQ(controller->pieceAt(reply.toFile(), reply.toRank()),
         game->getPosition(0).pieceCharAt(reply.toFile(), reply.toRank()));
     EXPECT_NE(controller->pieceAt(reply.toFile(), reply.toRank()), '.');
     EXPECT_TRUE(dialogs.allCalls().empty());
@@ -90,7 +92,7 @@ TEST_F(GameControllerTest, AFailingSearchIsReportedOnceAndClearsThinking)
 TEST_F(GameControllerTest, NewGameStopsALongSearchAndWaitsForIt)
 {
     SearchEngine& engine = game->getEngine();
-    engine.setLevelMode(1);
+    engine.setLevelMode(LevelMode::TIME);
     engine.setLevel(0, 3600000, 0);
     GameLoopThread loop(*controller);
     play("e2e4");
@@ -154,7 +156,7 @@ TEST_F(GameControllerTest, TakeBackBetweenTwoHumansRemovesOnePlyAndTheSideFollow
 TEST_F(GameControllerTest, ChessActionsAreRefusedWhileTheComputerThinks)
 {
     SearchEngine& engine = game->getEngine();
-    engine.setLevelMode(1);
+    engine.setLevelMode(LevelMode::TIME);
     engine.setLevel(0, 3600000, 0);
     GameLoopThread loop(*controller);
     play("e2e4");
@@ -181,10 +183,10 @@ TEST_F(GameControllerTest, TheMoveListHoldsTwentyMovesALine)
         int lines;
     };
     for (const Case& c : {
-             Case { "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "16 moves avalible.", 1 }, // under twenty
+             Case { "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "15 moves avalible.", 1 }, // under twenty
              Case { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "20 moves avalible.", 1 },
              Case { "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "20 moves avalible.", 1 },
-             Case { "rnbqkbnr/pppppppp/8/8/8/N7/PPPPPPPP/R1BQKBNR w KQkq - 0 1", "21 moves avalible.", 2 },
+             Case { "rnbqkbnr/pppppppp/8/8/P7/8/1PPPPPPP/RNBQKBNR w KQkq - 0 1", "21 moves avalible.", 2 },
              Case { "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "0 moves avalible.", 0 },
          }) {
         dialogs.clear();
@@ -199,9 +201,15 @@ TEST_F(GameControllerTest, TheMoveListHoldsTwentyMovesALine)
         MoveList legal;
         game->getMoveGenerator(0).generateMoves(legal, false, false, false);
         std::string expected;
-        for (int i = 0; i < legal.size(); ++i)
-            expected += (i > 0 && i % 20 == 0 ? "\n" : "") + legal[i].toString() + " ";
-        EXPECT_EQ(texts[0].substr(texts[0].find("\n\n") + 2), expected) << c.fen;
+        for (int i = 0; i < legal.size(); ++i) {
+            if (i > 0 && i % 20 == 0)
+                expected += '\n';
+            expected += legal[i].toString();
+            expected += ' ';
+        }
+        size_t list = texts[0].find("\n\n");
+        ASSERT_NE(list, std::string::npos);
+        EXPECT_EQ(texts[0].substr(list + 2), expected) << c.fen;
         EXPECT_EQ(static_cast<int>(lines.size()) - 2, c.lines) << c.fen;
     }
 }
@@ -254,9 +262,9 @@ TEST(GameControllerMatch, TwentyGamesWhoseCountsAddUp)
     gametest::InWorkDir dir;
     ScriptedDialogs dialogs;
     auto depthOne = [] {
-        std::unique_ptr<Game> game = gametest::makeGame(1,
-            { { "Evaluator.MaxRandomValue", "0" }, { "Algorithm.RandomMistakesPercent", "0" } });
-        game->getEngine().setLevelMode(2);
+        std::unique_ptr<Game> game = gametest::makeGame(
+            1, { { "Evaluator.MaxRandomValue", "0" }, { "Algorithm.RandomMistakesPercent", "0" } });
+        game->getEngine().setLevelMode(LevelMode::DEPTH);
         game->getEngine().setDepthLimit(1);
         game->getEngine().setPondering(false);
         return game;

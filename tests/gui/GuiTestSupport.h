@@ -43,7 +43,7 @@ protected:
         values.emplace("Algorithm.RandomMistakesPercent", "0");
         std::unique_ptr<Game> game = gametest::makeGame(workers, values);
         SearchEngine& engine = game->getEngine();
-        engine.setLevelMode(2);
+        engine.setLevelMode(LevelMode::DEPTH);
         engine.setDepthLimit(1);
         engine.setUseOpeningBook(false);
         engine.setPondering(false);

@@ -223,7 +223,7 @@ TEST_F(LevelSettingsWindowTest, EveryRowHasItsLabelListAndHelpText)
 
 TEST_F(LevelSettingsWindowTest, TheQuiescenceRowSwapsTheDepthListsWithTheSameSelection)
 {
-    setEverything(true, 3);
+    setEverything(true, LevelMode::TIME_AND_DEPTH);
     engine().setDepthLimit(3);
     level->showSettings();
     auto* grid = qobject_cast<QGridLayout*>(level->layout());
@@ -267,8 +267,9 @@ TEST_F(LevelSettingsWindowTest, TheLevelRowEnablesTheTimeAndDepthRows)
         std::string item;
         bool time, depth;
     };
-    for (const Case& c : { Case { 1, "Time Limit", true, false }, Case { 2, "Depth Limit", false, true },
-             Case { 3, "Time and Depth Limit", true, true } }) {
+    for (const Case& c :
+        { Case { LevelMode::TIME, "Time Limit", true, false }, Case { LevelMode::DEPTH, "Depth Limit", false, true },
+            Case { LevelMode::TIME_AND_DEPTH, "Time and Depth Limit", true, true } }) {
         SCOPED_TRACE(c.item);
         // As loaded from the engine, and as chosen in the row.
         engine().setLevelMode(c.mode);
@@ -321,7 +322,7 @@ TEST_F(LevelSettingsWindowTest, ShowingLoadsTheLiveSettings)
 
     for (bool on : { true, false }) {
         SCOPED_TRACE(on);
-        setEverything(on, 1);
+        setEverything(on, LevelMode::TIME);
         level->showSettings();
         EXPECT_EQ(shown(level->rowControl(Row::QUIESCENCE_SEARCH)), on ? "YES (strong)" : "NO (very weak)");
         EXPECT_EQ(shown(level->rowControl(Row::OPENING_BOOK)), on ? "YES (better)" : "NO (weaker)");
@@ -343,11 +344,11 @@ TEST_F(LevelSettingsWindowTest, OkWritesEveryRowIntoTheEngineAndEveryEvaluator)
         int mistakesPercent, maxRandom;
     };
     for (const Case& c : {
-             Case { true, 2, 5, 6, 0, 0, 0, 3, 5, 0, 0, 3, 900000, 6, 25 },
-             Case { false, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 1000, 50, 900 },
+             Case { true, 2, 5, 6, 0, 0, 0, 3, 5, 0, 0, LevelMode::TIME_AND_DEPTH, 900000, 6, 25 },
+             Case { false, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, LevelMode::TIME, 1000, 50, 900 },
          }) {
         SCOPED_TRACE(c.startOn);
-        setEverything(c.startOn, c.startOn ? 2 : 3);
+        setEverything(c.startOn, c.startOn ? LevelMode::DEPTH : LevelMode::TIME_AND_DEPTH);
         engine().setLevel(40, 123000, 2000);
         level->showSettings();
         // Both limits usable while the rows are chosen; the level wanted last.
@@ -396,7 +397,7 @@ TEST_F(LevelSettingsWindowTest, OkWithADepthLimitSwitchesPruningOffAndMakesClock
     };
     for (const Case& c : { Case { 1, false, true }, Case { 0, true, false }, Case { 2, true, false } }) {
         SCOPED_TRACE(c.level);
-        setEverything(!c.pruning, 1);
+        setEverything(!c.pruning, LevelMode::TIME);
         // Human clock 1 counting 5 minutes down.
         window->clockItem(0, 1)->trigger();
         ASSERT_EQ(controller->clockDirection(0), -1);
@@ -430,7 +431,7 @@ TEST_F(LevelSettingsWindowTest, CancelAndTheCloseBoxWriteNothing)
 {
     for (bool closeBox : { false, true }) {
         SCOPED_TRACE(closeBox);
-        setEverything(true, 3);
+        setEverything(true, LevelMode::TIME_AND_DEPTH);
         Settings before = settings();
         level->showSettings();
         window->setEnabled(false);
@@ -467,7 +468,7 @@ TEST_F(LevelSettingsWindowTest, TheMailboxStructuresHaveNoAdvanceAnalyse)
     for (const char* structure : { "ClassicBoard", "ExtendedBoard" }) {
         SCOPED_TRACE(structure);
         build(structure);
-        setEverything(true, 1);
+        setEverything(true, LevelMode::TIME);
         level->showSettings();
         EXPECT_FALSE(level->rowControl(Row::ADVANCE_ANALYSE)->isEnabled());
         EXPECT_TRUE(level->helpButton(Row::ADVANCE_ANALYSE)->isEnabled());
@@ -512,7 +513,7 @@ TEST_F(LevelSettingsWindowTest, TheProcessorListStopsAtTheMachineAndAt32)
 
 TEST_F(LevelSettingsWindowTest, CustomLevelOpensTheWindowOverTheDisabledFrame)
 {
-    setEverything(true, 3);
+    setEverything(true, LevelMode::TIME_AND_DEPTH);
     LevelSettingsWindow& own = window->getLevelWindow();
     window->levelItem(LevelMenuItem::CUSTOM_LEVEL)->trigger();
     EXPECT_FALSE(window->isEnabled());

@@ -1,10 +1,10 @@
 // The main window: its menu bars as a person sees them, the start
 // selections, and what the menu entries do.
+#include "MainWindow.h"
 #include "ChessBoarPanel.h"
 #include "Evaluator.h"
 #include "GuiTestSupport.h"
 #include "LevelSettingsWindow.h"
-#include "MainWindow.h"
 #include "MoveGenerator.h"
 #include "Position.h"
 
@@ -72,6 +72,8 @@ protected:
         game = depthOneGame(workers, values);
         controller = std::make_unique<GameController>(*game, nullptr, dialogs);
         makeWindow();
+        // Without a book in the test's directory the engine has said so.
+        dialogs.clear();
     }
     void makeWindow()
     {
@@ -173,8 +175,8 @@ TEST_F(MainWindowTest, TheModeBarsHoldTheirMenus)
     EXPECT_TRUE(dialogs.texts("question").empty());
     EXPECT_EQ(barTitles(), std::vector<std::string>({ "Edit", "Appearance", "Help" }));
     EXPECT_EQ(describe(menu("Edit")),
-        Lines({ "(x) White on Move", "( ) Black on Move", "> Castling Flags", "> En Passant Capture Possibility",
-            "---", "Clear Board", "Start Position", "---", "Avalible moves list", "Game Info", "Rotate Board", "---",
+        Lines({ "(x) White on Move", "( ) Black on Move", "> Castling Flags", "> En Passant Capture Possibility", "---",
+            "Clear Board", "Start Position", "---", "Avalible moves list", "Game Info", "Rotate Board", "---",
             "Save Game", "Exit Editing" }));
     EXPECT_EQ(describe(submenu(menu("Edit"), "Castling Flags")),
         Lines({ "[x] Short white castling", "[x] Long white castling", "[x] Short black castling",
