@@ -86,22 +86,19 @@ TEST_F(ReplayTest, WatchStepsThroughTheGame)
 TEST_F(ReplayTest, ALoadedMoveThatIsNoLongerLegalIsNotPlayed)
 {
     enter(FileMenuItem::LOAD_REPLAY);
-    // A move by hand in place of Black's first: the loaded e7e5 is still legal,
-    // but after a second hand-made move White's g1f3 lands on a blocked square.
-    controller->applyUserMove(*game->getMoveGenerator(0).findMove("g7g6"));
-    controller->applyUserMove(*game->getMoveGenerator(0).findMove("g1f3"));
-    controller->applyUserMove(*game->getMoveGenerator(0).findMove("e7e5"));
-    // Replay position 3: the loaded move is g1f3 again, and the knight has gone.
+    // Moves by hand: White's d2d3 blocks the bishop's way to b5, the loaded game's fifth move.
+    for (const char* text : { "d7d6", "d2d3", "e7e5" })
+        controller->applyUserMove(*game->getMoveGenerator(0).findMove(text));
     EXPECT_FALSE(controller->replayNext());
     EXPECT_EQ(moves(), 4);
     controller->replayToEnd();
     EXPECT_EQ(moves(), 4);
+    EXPECT_EQ(controller->pieceAt(5, 0), 'B');
 }
 
 TEST_F(ReplayTest, AGameSetUpFromAPositionRewindsToIt)
 {
-    dir.workDir().write("fen.pgn",
-        "[]\n[]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 40\"]\n\n\n1. e2e4 e8d7\n2. e1d2 \n");
+    dir.workDir().write("fen.pgn", "[]\n[]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 40\"]\n\n\n1. e2e4 e8d7\n2. e1d2 \n");
     enter(FileMenuItem::LOAD_REPLAY, "fen.pgn");
     controller->replayToBegin();
     EXPECT_EQ(game->getPosition(0).toFen(), "4k3/8/8/8/8/8/4P3/4K3 w - - 0 40");
