@@ -63,7 +63,7 @@ TEST_F(GameUserInterfaceTest, APersonPlaysTheComputerWhileTheClocksTickAndTheMen
     drag(4, 1, 4, 3);
     ASSERT_FALSE(controller.historyCopy().empty());
     EXPECT_EQ(controller.historyCopy().front().toString(), "e2e4");
-    ASSERT_TRUE(guitest::waitFor([&] { return game->getPosition(0).historySize() == 2 && controller.isIdle(); }));
+    ASSERT_TRUE(guitest::waitFor([&] { return controller.isIdle() && controller.historyCopy().size() == 2; }));
     EXPECT_TRUE(gametest::workersInStep(*game));
     ASSERT_TRUE(controller.lastMove());
     EXPECT_TRUE(ui->window().getBoardPanel().isAnimating() || controller.lastMove());
@@ -95,7 +95,7 @@ TEST_F(GameUserInterfaceTest, APersonPlaysTheComputerWhileTheClocksTickAndTheMen
     // The human clock runs on its own once the human has moved.
     game->getEngine().setLevelMode(LevelMode::DEPTH);
     drag(3, 1, 3, 3);
-    ASSERT_TRUE(guitest::waitFor([&] { return game->getPosition(0).historySize() == 2 && controller.isIdle(); }));
+    ASSERT_TRUE(guitest::waitFor([&] { return controller.isIdle() && controller.historyCopy().size() == 2; }));
     int before = controller.clockMillis(0);
     QTest::qWait(300);
     EXPECT_LT(controller.clockMillis(0), before);
