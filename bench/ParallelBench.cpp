@@ -6,6 +6,7 @@
 //   parallel_bench [--depth N] [--runs N] [--structure NAME] [--positions FILE] [--workers N,N,...]
 #include "BenchSupport.h"
 #include "ConfigFile.h"
+#include "FenList.h"
 #include "Game.h"
 #include "Main.h"
 #include "SearchEngine.h"
@@ -51,7 +52,7 @@ std::vector<int> parseCounts(const std::string& text)
 int main(int argc, char** argv)
 {
     const std::string source = MORVAIN_SOURCE_DIR;
-    std::string positionsFile = source + "/tests/data/search-positions.fen";
+    std::string positionsFile = fenlist::searchPositionsFile();
     std::string structure = "BitBoard";
     int depth = 9;
     int runs = 3;
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
         }
     }
     const ConfigFile shipped(source + "/Morvain.config");
-    const std::vector<std::string> fens = bench::readPositions(positionsFile);
+    const std::vector<std::string> fens = fenlist::read(positionsFile);
 
     const std::filesystem::path work = bench::enterScratchDirectory("morvain-parallel-bench");
 

@@ -6,6 +6,7 @@
 
 #include "BenchSupport.h"
 #include "ConfigFile.h"
+#include "FenList.h"
 #include "Game.h"
 #include "Main.h"
 #include "Position.h"
@@ -31,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 int main(int argc, char** argv)
 {
     std::string configFile = std::string(MORVAIN_SOURCE_DIR) + "/Morvain.config";
-    std::string positionsFile = std::string(MORVAIN_SOURCE_DIR) + "/tests/data/search-positions.fen";
+    std::string positionsFile = fenlist::searchPositionsFile();
     int ponderMs = 300;
     int rounds = 3;
     for (int i = 1; i < argc; ++i) {
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
         }
     }
 
-    std::vector<std::string> fens = bench::readPositions(positionsFile);
+    std::vector<std::string> fens = fenlist::read(positionsFile);
     ConfigFile config(configFile);
     const std::filesystem::path work = bench::enterScratchDirectory("morvain-ponder-bench");
     Game game(config);

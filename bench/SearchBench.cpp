@@ -6,6 +6,7 @@
 
 #include "BenchSupport.h"
 #include "ConfigFile.h"
+#include "FenList.h"
 #include "Game.h"
 #include "Main.h"
 #include "Position.h"
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
 {
     std::string source = MORVAIN_SOURCE_DIR;
     std::string configFile = source + "/Morvain.config";
-    std::string positionsFile = source + "/tests/data/search-positions.fen";
+    std::string positionsFile = fenlist::searchPositionsFile();
     int movetime = 1000;
     int depth = 7;
     bool peers = true;
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
         }
     }
 
-    std::vector<std::string> fens = bench::readPositions(positionsFile);
+    std::vector<std::string> fens = fenlist::read(positionsFile);
     ConfigFile config(configFile);
     const std::filesystem::path work = bench::enterScratchDirectory("morvain-search-bench");
     Game game(config);
@@ -185,6 +186,10 @@ int main(int argc, char** argv)
         5000 / 8);
     measureLevel(
         game, fen, "level 0 1 0, fresh clock", [](SearchEngine& e) { e.setLevel(0, 60000, 0); }, 60000 / 8);
+    measureLevel(
+        game, fen, "level 2 0:3.2 0", [](SearchEngine& e) { e.setLevel(2, 3200, 0); }, 3200 / 8);
+    measureLevel(
+        game, fen, "level 0 0:02 0.5", [](SearchEngine& e) { e.setLevel(0, 2000, 500); }, 2000 / 8);
     std::error_code ignored;
     std::filesystem::current_path(source, ignored);
     std::filesystem::remove_all(work, ignored);

@@ -6,6 +6,7 @@
 //   structure_bench [--perft-depth N] [--search-depth N] [--positions FILE]
 #include "BenchSupport.h"
 #include "ConfigFile.h"
+#include "FenList.h"
 #include "Game.h"
 #include "Main.h"
 #include "MoveGenerator.h"
@@ -62,7 +63,7 @@ ConfigFile configFor(const ConfigFile& shipped, const std::string& structure)
 int main(int argc, char** argv)
 {
     const std::string source = MORVAIN_SOURCE_DIR;
-    std::string positionsFile = source + "/tests/data/search-positions.fen";
+    std::string positionsFile = fenlist::searchPositionsFile();
     int perftDepth = 5;
     int searchDepth = 6;
     for (int i = 1; i < argc; ++i) {
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
         }
     }
     const ConfigFile shipped(source + "/Morvain.config");
-    const std::vector<std::string> fens = bench::readPositions(positionsFile);
+    const std::vector<std::string> fens = fenlist::read(positionsFile);
 
     const std::filesystem::path work = bench::enterScratchDirectory("morvain-structure-bench");
 

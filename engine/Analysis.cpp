@@ -61,16 +61,8 @@ int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
         logLine("Depth " + std::to_string(completed) + " done  Time passed " + std::to_string(elapsed()) + "ms");
         int next = completed + 1;
         int f = searchRoot(next, -MATE, MATE);
-        if (f <= -MATE) {
-            logLine("Depth " + std::to_string(next) + " found his checkmate");
-            restoreCompletedIteration();
+        if (!deeperIterationStands(next, f, "found his checkmate"))
             break;
-        }
-        if (isAborted()) {
-            logLine("Depth " + std::to_string(next) + " aborted");
-            restoreCompletedIteration();
-            break;
-        }
         score = f;
         completed = next;
         keepCompletedIteration();

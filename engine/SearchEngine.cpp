@@ -1072,16 +1072,8 @@ std::optional<Move> SearchEngine::think()
             break;
         int f = searchRoot(next, -MATE, MATE);
         printSearchInfo(next, f);
-        if (f <= -MATE) {
-            logLine("Depth " + std::to_string(next) + " found hit checkmate but continue playing");
-            restoreCompletedIteration();
+        if (!deeperIterationStands(next, f, "found hit checkmate but continue playing"))
             break;
-        }
-        if (isAborted()) {
-            logLine("Depth " + std::to_string(next) + " aborted");
-            restoreCompletedIteration();
-            break;
-        }
         updateRootHistory(f);
         keepCompletedIteration();
         c = f;
@@ -1094,6 +1086,15 @@ std::optional<Move> SearchEngine::think()
         c = filterLegalRootMoves();
     std::optional<Move> move = chooseFinalMove(c);
     return move ? move : fallbackMove();
+}
+
+bool SearchEngine::deeperIterationStands(int depth, int score, const std::string& mateNote)
+{
+    if (score > -MATE && !isAborted())
+        return true;
+    logLine("Depth " + std::to_string(depth) + " " + (score <= -MATE ? mateNote : "aborted"));
+    restoreCompletedIteration();
+    return false;
 }
 
 std::vector<Move> SearchEngine::thinkCandidates()

@@ -206,6 +206,10 @@ private:
         rootMoves = lastRootMoves;
         rootScores = lastRootScores;
     }
+    // A deeper iteration that finds the side to move mated, or was stopped,
+    // is discarded with a log line, and the last completed one stands again.
+    // False when it was discarded.
+    bool deeperIterationStands(int depth, int score, const std::string& mateNote);
     // The legal root moves scoring best, in root order; score becomes their score.
     std::vector<Move> bestLegalRootMoves(int& score);
     void countMainNode(int thread);

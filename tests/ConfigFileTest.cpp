@@ -1,10 +1,10 @@
 #include "ConfigFile.h"
 #include "Main.h"
+#include "MorvainProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -97,19 +97,7 @@ void PrintTo(const GetterCase& c, std::ostream* os)
 
 class ConfigGetters : public testing::TestWithParam<GetterCase> {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() / ("morvain-config-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir, previous;
+    testsupport::InWorkDir cwd;
 };
 
 const std::string notFound = "Error in config file. Value k not found.";

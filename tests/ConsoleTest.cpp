@@ -27,12 +27,7 @@ const Lines startBoard = {
 
 class Console : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir.write("Morvain.config",
-            testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" },
-                { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
-    }
+    void SetUp() override { dir.write("Morvain.config", testsupport::sessionConfig()); }
 
     // Two people play: "force" keeps the engine from answering. The start
     // reports the missing opening book.

@@ -2,6 +2,7 @@
 
 #include "ConfigFile.h"
 #include "Evaluator.h"
+#include "FenList.h"
 #include "Game.h"
 #include "Main.h"
 #include "MorvainProcess.h"
@@ -12,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,18 +30,9 @@ protected:
             { "TranspositionTableMemory(MB)", "16" }, { "LogicalProcessorsCount", "1" } };
     }
 
-    void SetUp() override
-    {
-        char buffer[4096];
-        previousDir = getcwd(buffer, sizeof buffer) ? buffer : ".";
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        Main::setInterfaceMode(InterfaceMode::GRAPHIC);
-    }
-    void TearDown() override
-    {
-        game.reset();
-        ASSERT_EQ(chdir(previousDir.c_str()), 0);
-    }
+    void SetUp() override { Main::setInterfaceMode(InterfaceMode::GRAPHIC); }
+    // The engine's threads end before the working directory goes.
+    void TearDown() override { game.reset(); }
 
     void build(std::map<std::string, std::string> changes = {}, const std::vector<std::string>& removed = {})
     {
@@ -68,20 +57,10 @@ protected:
         return *move;
     }
 
-    static std::vector<std::string> searchPositions()
-    {
-        std::ifstream in(testsupport::sourceDir() + "/tests/data/search-positions.fen");
-        std::vector<std::string> fens;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty())
-                fens.push_back(line);
-        }
-        return fens;
-    }
+    static std::vector<std::string> searchPositions() { return fenlist::read(fenlist::searchPositionsFile()); }
 
-    testsupport::WorkDir dir;
-    std::string previousDir;
+    testsupport::InWorkDir cwd;
+    const testsupport::WorkDir& dir = cwd.workDir();
     std::unique_ptr<ConfigFile> config;
     std::unique_ptr<Game> game;
 };

@@ -14,12 +14,9 @@ using testsupport::WorkDir;
 
 std::string quietConfig(std::map<std::string, std::string> changes = {})
 {
-    std::map<std::string, std::string> settings { { "Evaluator.MaxRandomValue", "0" },
-        { "Algorithm.RandomMistakesPercent", "0" }, { "TranspositionTableMemory(MB)", "16" },
-        { "LogicalProcessorsCount", "1" }, { "<OptionalValue>Algorithm.Pondering.Default", "false" } };
-    for (const auto& [key, value] : changes)
-        settings[key] = value;
-    return testsupport::configWith(settings);
+    changes.insert({ { "Evaluator.MaxRandomValue", "0" }, { "Algorithm.RandomMistakesPercent", "0" },
+        { "TranspositionTableMemory(MB)", "16" }, { "LogicalProcessorsCount", "1" } });
+    return testsupport::sessionConfig(changes);
 }
 
 // The lines of a text that the predicate accepts.

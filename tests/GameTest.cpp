@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 
 using gametest::InWorkDir;
 using gametest::makeGame;

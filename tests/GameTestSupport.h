@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -22,26 +19,7 @@
 
 namespace gametest {
 
-// Runs the test inside a fresh directory and returns to the old one afterwards.
-class InWorkDir {
-public:
-    InWorkDir()
-        : previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir.path());
-    }
-    ~InWorkDir() { std::filesystem::current_path(previous); }
-    InWorkDir(const InWorkDir&) = delete;
-    InWorkDir& operator=(const InWorkDir&) = delete;
-
-    const testsupport::WorkDir& workDir() const { return dir; }
-    std::string log() const { return dir.read("Morvain.log"); }
-    void clearLog() const { dir.write("Morvain.log", ""); }
-
-private:
-    testsupport::WorkDir dir;
-    std::filesystem::path previous;
-};
+using testsupport::InWorkDir;
 
 // A small transposition table keeps the positions' repetition tables small.
 inline std::unique_ptr<Game> makeGame(int workers, std::map<std::string, std::string> values = {})

@@ -20,12 +20,7 @@ using Lines = std::vector<std::string>;
 
 class BookBuilder : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir.write("Morvain.config",
-            testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" },
-                { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
-    }
+    void SetUp() override { dir.write("Morvain.config", testsupport::sessionConfig()); }
 
     RunResult session(const std::string& input, const std::string& mode = "xboard")
     {

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <map>
 #include <memory>
 
@@ -17,13 +15,6 @@ namespace {
 // without console messages.
 class OpeningBookTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous = getcwd(buffer, sizeof buffer) ? buffer : ".";
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    }
-    void TearDown() override { ASSERT_EQ(chdir(previous.c_str()), 0); }
-
     OpeningBook& loaded(const std::string& content)
     {
         dir.write("Morvain.book", content);
@@ -41,11 +32,10 @@ protected:
     }
 
     Main::QuietScope quiet;
-    testsupport::WorkDir dir;
+    testsupport::InWorkDir cwd;
+    const testsupport::WorkDir& dir = cwd.workDir();
     ConfigFile config = ConfigFile::fromText("");
     std::vector<std::unique_ptr<OpeningBook>> books;
-    char buffer[4096];
-    std::string previous;
 };
 
 TEST_F(OpeningBookTest, LinesAreSortedAndCounted)

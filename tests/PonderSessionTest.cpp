@@ -73,9 +73,7 @@ class PonderSession : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir.write("Morvain.config",
-            testsupport::configWith({ { "TranspositionTableMemory(MB)", "4" },
-                { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
+        dir.write("Morvain.config", testsupport::sessionConfig({ { "TranspositionTableMemory(MB)", "4" } }));
     }
     WorkDir dir;
 };

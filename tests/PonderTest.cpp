@@ -4,6 +4,11 @@
 #include "PonderThread.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -13,6 +18,30 @@ constexpr const char* MIDDLE_GAME = "r1bq1rk1/ppp1nppp/4n3/3p3Q/3P4/1BP1B3/PP1N2
 constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 
 using Clock = std::chrono::steady_clock;
+
+// Runs the step on a thread of its own and waits for it at most the given
+// time. A step that hangs cannot be joined: the failure is reported and the
+// test program ends at once instead of at the test runner's timeout.
+void endsWithin(std::chrono::seconds limit, const char* what, std::function<void()> step)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([step = std::move(step), done] {
+        try {
+            step();
+            done->set_value();
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    }).detach();
+    if (finished.wait_for(limit) == std::future_status::ready) {
+        finished.get();
+        return;
+    }
+    ADD_FAILURE() << what << " did not end within " << limit.count() << " s";
+    std::fflush(stdout);
+    std::_Exit(1);
+}
 
 class PonderTest : public EngineFixture {
 protected:
@@ -155,8 +184,7 @@ TEST_F(PonderTest, AnEngineThatPondersShutsDown)
     setFen(MIDDLE_GAME);
     engine().startPondering();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    game.reset();
-    SUCCEED();
+    endsWithin(std::chrono::seconds(60), "the engine's shutdown while it ponders", [this] { game.reset(); });
 }
 
 } // namespace

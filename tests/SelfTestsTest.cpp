@@ -45,12 +45,7 @@ int countNumberLines(const Lines& all, const std::string& prefix, const std::str
 
 class SelfTests : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir.write("Morvain.config",
-            testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" },
-                { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
-    }
+    void SetUp() override { dir.write("Morvain.config", testsupport::sessionConfig()); }
 
     Lines textSession(const std::string& input, double timeoutSeconds = 120)
     {
@@ -193,9 +188,7 @@ TEST_F(SelfTests, PerftFromAPositionInCheckAfterMovesAndAfterSetUp)
 // board printed after the test is the one before it.
 TEST_F(SelfTests, PerftWithTwoWorkersLeavesTheBoardAsItWas)
 {
-    dir.write("Morvain.config",
-        testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "LogicalProcessorsCount", "2" },
-            { "<OptionalValue>Algorithm.Pondering.Default", "false" } }));
+    dir.write("Morvain.config", testsupport::sessionConfig({ { "LogicalProcessorsCount", "2" } }));
     Lines session = textSession("force\ne2e4 silent\nperftest 3\nprint\nquit\n");
     auto nodes
         = std::find_if(session.begin(), session.end(), [](const std::string& l) { return l.rfind("nodes ", 0) == 0; });

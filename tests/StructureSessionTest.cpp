@@ -28,8 +28,7 @@ Session run(const std::string& structure, const std::string& input)
     // The bit board's attack terms are its own: off, so that "eval" agrees;
     // one worker, so that the searches agree too.
     dir.write("Morvain.config",
-        testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "BoardStructure", structure },
-            { "<OptionalValue>Algorithm.Pondering.Default", "false" },
+        testsupport::sessionConfig({ { "BoardStructure", structure },
             { "Evaluator.BitBoard.UseAdvanceStrategyAnalyse", "false" }, { "LogicalProcessorsCount", "1" } }));
     auto r = dir.run({ "textmode" }, input);
     EXPECT_EQ(r.status, 0) << structure;
@@ -159,8 +158,7 @@ TEST(StructureSession, MailboxesPlayLegalMovesInTheXBoardMode)
         SCOPED_TRACE(structure);
         WorkDir dir;
         dir.write("Morvain.config",
-            testsupport::configWith({ { "TranspositionTableMemory(MB)", "1" }, { "BoardStructure", structure },
-                { "<OptionalValue>Algorithm.Pondering.Default", "false" }, { "Evaluator.MaxRandomValue", "0" },
+            testsupport::sessionConfig({ { "BoardStructure", structure }, { "Evaluator.MaxRandomValue", "0" },
                 { "Algorithm.RandomMistakesPercent", "0" } }));
         auto r = dir.run({ "xboard" }, input);
         ASSERT_EQ(r.status, 0) << r.err;

@@ -12,13 +12,8 @@ using namespace boardtest;
 
 namespace {
 
-class Generator : public testing::Test {
+class Generator : public BitBoardTest {
 protected:
-    std::unique_ptr<PieceSquareTables> tables = distinctTables(8, 8);
-    ConfigFile config = testConfig();
-    BitBoardPosition position { *tables, config, 1, false };
-    BitBoardMoveGenerator generator { position };
-
     std::vector<std::string> texts(const char* fen, bool capturesOnly, bool pseudoLegal)
     {
         position.setBoardFromFen(fen);

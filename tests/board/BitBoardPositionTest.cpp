@@ -1,8 +1,11 @@
-// The bit-board structure's own parts: attack tables, board keeping, make and
-// unmake with the draw rules, the attack and check tests, edits and the dump.
+// The bit-board structure's own parts: attack tables, board keeping, its sets
+// and squares through make and unmake, the attack and check tests, edits and
+// the dump of a broken board. The rules every structure keeps are in
+// PositionTest.
 #include "BitBoardPosition.h"
 #include "BitBoardMoveGenerator.h"
 #include "BoardStructures.h"
+#include "MorvainProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +30,8 @@ uint64_t squares(std::initializer_list<const char*> names)
     return set;
 }
 
-class BitBoard : public testing::Test {
+class BitBoard : public BitBoardTest {
 protected:
-    std::unique_ptr<PieceSquareTables> tables = distinctTables(8, 8);
-    ConfigFile config = testConfig();
-    BitBoardPosition position { *tables, config, 1, false };
-    BitBoardMoveGenerator generator { position };
-
     Move legal(const char* text)
     {
         std::optional<Move> move = generator.findMove(text, 0);
@@ -144,30 +142,6 @@ TEST_F(BitBoard, CastlingMovesTheRookAndTheRights)
     EXPECT_EQ(Snapshot::of(position), before);
 }
 
-TEST_F(BitBoard, CastlingRightsGoWithTheKingOrWithAnythingOnARookCorner)
-{
-    struct Case {
-        const char* fen;
-        const char* move;
-        int rights;
-        int reversiblePlies; // from 3
-    } cases[] = {
-        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 3 9", "a1b1", 13, 1 }, // the rook leaves a1: only bit 2
-        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 3 9", "e1f1", 12, 4 }, // a king move keeps the count
-        { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 3 9", "h1h8", 10, 0 }, // taking the h8 rook also ends Black's king side
-        { "r3k2r/8/8/8/8/6n1/8/R3K2R b KQkq - 3 9", "g3h5", 15, 4 },
-    };
-    for (const Case& c : cases) {
-        position.setBoardFromFen(c.fen);
-        position.reversiblePlies = 3;
-        Move move = legal(c.move);
-        position.makeMove(move);
-        EXPECT_EQ(position.castlingRights, c.rights) << c.move;
-        EXPECT_EQ(position.reversiblePlies, c.reversiblePlies) << c.move;
-        EXPECT_EQ(position.consistencyProblem(), "") << c.move;
-    }
-}
-
 TEST_F(BitBoard, PromotionWithCapture)
 {
     position.setBoardFromFen("r3k3/1P6/8/8/8/8/8/4K3 w q - 0 1");
@@ -180,37 +154,6 @@ TEST_F(BitBoard, PromotionWithCapture)
     EXPECT_EQ(position.squareCodes[square("a8")], P::QUEEN);
     position.unmakeMove();
     EXPECT_EQ(position.toFen(), "r3k3/1P6/8/8/8/8/8/4K3 w q - 0 1");
-}
-
-TEST_F(BitBoard, DrawRules)
-{
-    position.setBoardFromFen("4k3/8/8/8/8/8/8/4K1N1 w - - 99 80");
-    make("g1f3");
-    EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, DrawReason::FIFTY_MOVES);
-    position.unmakeMove();
-    EXPECT_FALSE(position.drawn);
-    EXPECT_EQ(position.drawReason, DrawReason::NONE);
-    position.setBoardFromFen("4k3/8/8/8/8/8/8/4K1N1 w - - 98 80");
-    make("g1f3");
-    EXPECT_FALSE(position.drawn);
-
-    position.newGame(false);
-    make("g1f3 g8f6 f3g1 f6g8");
-    EXPECT_FALSE(position.drawn);
-    make("g1f3 g8f6 f3g1");
-    EXPECT_FALSE(position.drawn);
-    make("f6g8");
-    EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, DrawReason::REPETITION);
-    position.unmakeMove();
-    EXPECT_FALSE(position.drawn);
-    EXPECT_EQ(position.drawReason, DrawReason::NONE);
-
-    position.setBoardFromFen("4k3/8/8/8/8/8/5n2/4KB2 w - - 0 1");
-    make("e1f2");
-    EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, DrawReason::INSUFFICIENT_MATERIAL);
 }
 
 TEST_F(BitBoard, MakeThenUnmakeRestoresEverything)
@@ -249,15 +192,6 @@ TEST_F(BitBoard, MakeThenUnmakeRestoresEverything)
         EXPECT_EQ(std::memcmp(boards, position.bitboards, sizeof boards), 0) << c.move;
         EXPECT_EQ(std::memcmp(files, position.pawnsPerFile, sizeof files), 0) << c.move;
     }
-}
-
-TEST_F(BitBoard, RefusesAMoveOfAnotherStructureAndATakeBackOfNothing)
-{
-    const Snapshot before = Snapshot::of(position);
-    ExtendedBoardMove extended(56, 88, 0, 0, -1, 15, 0, 0, position.hashKey, 0);
-    EXPECT_THROW(position.makeMove(extended), std::invalid_argument);
-    EXPECT_THROW(position.unmakeMove(), std::logic_error);
-    EXPECT_EQ(Snapshot::of(position), before);
 }
 
 TEST_F(BitBoard, AttackedSquaresOfTheStartPosition)
@@ -341,7 +275,7 @@ TEST_F(BitBoard, LeavesKingAttacked)
 
 TEST_F(BitBoard, SetField)
 {
-    ScratchDirectory directory;
+    testsupport::InWorkDir directory;
     position.clear(false);
     position.setField(4, 0, 'K', false);
     EXPECT_EQ(position.kingSquares[0], 4);
@@ -367,28 +301,18 @@ TEST_F(BitBoard, SetField)
     EXPECT_EQ(position.consistencyProblem(), "");
 }
 
-TEST_F(BitBoard, DumpShowsTheBoardAndItsStatus)
+// A board whose sets disagree with its squares is still shown, with a line for
+// each disagreement, on the console and in the log.
+TEST_F(BitBoard, DumpReportsSetsThatDisagreeWithTheBoard)
 {
-    ScratchDirectory directory;
-    ConsoleCapture console;
-    position.dump();
-    std::string text = console.text();
-    EXPECT_EQ(text.substr(0, text.find("hashCode")),
-        "8 r n b q k b n r \n7 p p p p p p p p \n6 . . . . . . . . \n"
-        "5 . . . . . . . . \n4 . . . . . . . . \n3 . . . . . . . . \n"
-        "2 P P P P P P P P \n1 R N B Q K B N R \n  a b c d e f g h\n"
-        "pW e0 cf15 w39 b39\n50m0 3r0 h0\n");
-    EXPECT_NE(
-        text.find("hashCode " + std::to_string(static_cast<int64_t>(position.hashKey)) + "\n"), std::string::npos);
-    EXPECT_EQ(text.find("DRAW"), std::string::npos);
-
+    testsupport::InWorkDir directory;
     make("e2e4 d7d5 e4e5 f7f5");
     position.bitboards[0] &= ~(uint64_t(1) << square("a1"));
     position.bitboards[P::BLACK_MEN] |= uint64_t(1) << square("b1");
     position.bitboards[P::WHITE_MEN] &= ~(uint64_t(1) << square("c1"));
-    ConsoleCapture again;
+    ConsoleCapture console;
     position.dump();
-    text = again.text();
+    const std::string text = console.text();
     EXPECT_NE(text.find("1 Internal Error Occupied vs Board\n\nInternal Error Blacks vs Board\n\n"
                         "Internal Error Whites vs Board\n\nQ K B N R \n"),
         std::string::npos)

@@ -6,15 +6,11 @@
 #include "ClassicBoardPosition.h"
 #include "ExtendedBoardMoveGenerator.h"
 #include "ExtendedBoardPosition.h"
+#include "Main.h"
 #include "MorvainProcess.h"
 
 #include <gtest/gtest.h>
 
-#include "Main.h"
-
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -27,42 +23,23 @@ namespace {
 // lines of its set-ups leave nothing behind.
 class ScratchEnvironment final : public testing::Environment {
 public:
-    void SetUp() override { directory = std::make_unique<ScratchDirectory>(); }
+    void SetUp() override { directory = std::make_unique<testsupport::InWorkDir>(); }
     void TearDown() override { directory.reset(); }
 
 private:
-    std::unique_ptr<ScratchDirectory> directory;
+    std::unique_ptr<testsupport::InWorkDir> directory;
 };
 
 [[maybe_unused]] testing::Environment* const scratchEnvironment
     = testing::AddGlobalTestEnvironment(new ScratchEnvironment);
 
-Board makeBitBoard(const ConfigFile& config)
+// A position of the structure on tables of its own size, and its generator.
+template<class P, class G, int ROWS, int COLS> Board makeBoard(const ConfigFile& config, int workers)
 {
     Board board;
-    board.tables = distinctTables(8, 8);
-    auto position = std::make_unique<BitBoardPosition>(*board.tables, config, 1, false);
-    board.generator = std::make_unique<BitBoardMoveGenerator>(*position);
-    board.position = std::move(position);
-    return board;
-}
-
-Board makeClassicBoard(const ConfigFile& config)
-{
-    Board board;
-    board.tables = distinctTables(8, 8);
-    auto position = std::make_unique<ClassicBoardPosition>(*board.tables, config, 1, false);
-    board.generator = std::make_unique<ClassicBoardMoveGenerator>(*position);
-    board.position = std::move(position);
-    return board;
-}
-
-Board makeExtendedBoard(const ConfigFile& config)
-{
-    Board board;
-    board.tables = distinctTables(12, 16);
-    auto position = std::make_unique<ExtendedBoardPosition>(*board.tables, config, 1, false);
-    board.generator = std::make_unique<ExtendedBoardMoveGenerator>(*position);
+    board.tables = distinctTables(ROWS, COLS);
+    auto position = std::make_unique<P>(*board.tables, config, workers, false);
+    board.generator = std::make_unique<G>(*position);
     board.position = std::move(position);
     return board;
 }
@@ -72,11 +49,25 @@ Board makeExtendedBoard(const ConfigFile& config)
 const std::vector<BoardStructure>& boardStructures()
 {
     static const std::vector<BoardStructure> structures = {
-        { "BitBoard", makeBitBoard },
-        { "ClassicBoard", makeClassicBoard },
-        { "ExtendedBoard", makeExtendedBoard },
+        { "BitBoard", makeBoard<BitBoardPosition, BitBoardMoveGenerator, 8, 8> },
+        { "ClassicBoard", makeBoard<ClassicBoardPosition, ClassicBoardMoveGenerator, 8, 8> },
+        { "ExtendedBoard", makeBoard<ExtendedBoardPosition, ExtendedBoardMoveGenerator, 12, 16> },
     };
     return structures;
+}
+
+std::vector<BoardStructure> mailboxStructures()
+{
+    std::vector<BoardStructure> mailboxes;
+    for (const BoardStructure& structure : boardStructures())
+        if (structure.name != "BitBoard")
+            mailboxes.push_back(structure);
+    return mailboxes;
+}
+
+std::string structureName(const testing::TestParamInfo<BoardStructure>& test)
+{
+    return test.param.name;
 }
 
 std::string configText(const std::vector<std::pair<std::string, std::string>>& changes)
@@ -174,7 +165,15 @@ bool play(Position& position, MoveGenerator& generator, const std::string& moves
     return true;
 }
 
+std::vector<std::string> dumpLines(Position& position)
+{
+    ConsoleCapture console;
+    position.dump();
+    return testsupport::lines(console.text());
+}
+
 ConsoleCapture::ConsoleCapture()
+    : saved(Main::interfaceMode())
 {
     Main::setInterfaceMode(InterfaceMode::TEXT);
     testing::internal::CaptureStdout();
@@ -188,36 +187,9 @@ ConsoleCapture::~ConsoleCapture()
 
 std::string ConsoleCapture::text()
 {
-    Main::setInterfaceMode(InterfaceMode::GRAPHIC);
+    Main::setInterfaceMode(saved);
     capturing = false;
     return testing::internal::GetCapturedStdout();
-}
-
-ScratchDirectory::ScratchDirectory()
-    : previous(std::filesystem::current_path().string())
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvain-board-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path = buffer.data();
-    std::filesystem::current_path(path);
-}
-
-ScratchDirectory::~ScratchDirectory()
-{
-    std::error_code ignored;
-    std::filesystem::current_path(previous, ignored);
-    std::filesystem::remove_all(path, ignored);
-}
-
-std::string ScratchDirectory::log() const
-{
-    std::ifstream in(path + "/Morvain.log");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<PerftCase> perftCases()

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "BitBoardMoveGenerator.h"
+#include "BitBoardPosition.h"
 #include "ConfigFile.h"
+#include "InterfaceMode.h"
 #include "MoveGenerator.h"
 #include "PieceSquareTables.h"
 #include "Position.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
@@ -13,7 +18,9 @@
 
 // The board structures the board tests run on, each as a factory of a
 // position and its move generator. A new structure is one more line in
-// boardStructures().
+// boardStructures(). A test runs on every structure as a StructureTest
+// instantiated over boardStructures() (or mailboxStructures()), or, where
+// the structures are compared side by side, loops over the list itself.
 namespace boardtest {
 
 struct Board {
@@ -24,10 +31,15 @@ struct Board {
 
 struct BoardStructure {
     std::string name;
-    Board (*make)(const ConfigFile& config);
+    Board (*build)(const ConfigFile& config, int workers);
+
+    // workers sizes the position's repetition table as for that many worker sets.
+    Board make(const ConfigFile& config, int workers = 1) const { return build(config, workers); }
 };
 
 const std::vector<BoardStructure>& boardStructures();
+// The two mailboxes: every structure but the bit board.
+std::vector<BoardStructure> mailboxStructures();
 
 // The shipped move ordering with a small transposition table.
 ConfigFile testConfig(int transpositionMegabytes = 1);
@@ -37,6 +49,26 @@ std::string configText(const std::vector<std::pair<std::string, std::string>>& c
 // Piece-square tables with a distinct value for every side, piece and real
 // square, so that a sum that misses a man or counts one twice shows.
 std::unique_ptr<PieceSquareTables> distinctTables(int rows, int cols);
+
+// A test on one structure's fresh board.
+class StructureTest : public testing::TestWithParam<BoardStructure> {
+protected:
+    Board board = GetParam().make(testConfig());
+    Position& position = *board.position;
+    MoveGenerator& generator = *board.generator;
+};
+
+// The structure's name as the test's name.
+std::string structureName(const testing::TestParamInfo<BoardStructure>& test);
+
+// A test of the bit board's own parts, on its concrete classes.
+class BitBoardTest : public testing::Test {
+protected:
+    std::unique_ptr<PieceSquareTables> tables = distinctTables(8, 8);
+    ConfigFile config = testConfig();
+    BitBoardPosition position { *tables, config, 1, false };
+    BitBoardMoveGenerator generator { position };
+};
 
 // Everything a position shows through its base, to compare a position
 // before and after an operation that must leave it as it was.
@@ -61,6 +93,9 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& snapshot);
 // Plays moves given in coordinate text, separated by spaces; false when one is not legal.
 bool play(Position& position, MoveGenerator& generator, const std::string& moves);
 
+// The lines of the position's text dump.
+std::vector<std::string> dumpLines(Position& position);
+
 // Shows the program's text-console output for its lifetime and hands it over.
 class ConsoleCapture {
 public:
@@ -71,21 +106,8 @@ public:
     std::string text(); // what was written so far; ends the capture
 
 private:
+    InterfaceMode saved;
     bool capturing = true;
-};
-
-// Works in a fresh directory for its lifetime, so that "Morvain.log" starts empty.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    std::string log() const;
-
-private:
-    std::string previous;
-    std::string path;
 };
 
 // Positions of the perft data file with their counts by depth (index 1 up).

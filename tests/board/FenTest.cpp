@@ -6,12 +6,7 @@ using namespace boardtest;
 
 namespace {
 
-class Fen : public testing::TestWithParam<BoardStructure> {
-protected:
-    Board board = GetParam().make(testConfig());
-    Position& position = *board.position;
-    MoveGenerator& generator = *board.generator;
-};
+class Fen : public StructureTest { };
 
 const char* const startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -156,7 +151,6 @@ TEST_P(Fen, MalformedTextIsRefusedAndChangesNothing)
     EXPECT_EQ(position.historySize(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Structures, Fen, testing::ValuesIn(boardStructures()),
-    [](const testing::TestParamInfo<BoardStructure>& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Structures, Fen, testing::ValuesIn(boardStructures()), structureName);
 
 } // namespace

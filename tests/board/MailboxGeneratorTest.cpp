@@ -46,29 +46,7 @@ std::optional<Move> listedMove(MoveGenerator& generator, Flags flags, const std:
     return std::nullopt;
 }
 
-std::vector<std::string> structureNames(bool mailboxesOnly)
-{
-    std::vector<std::string> names;
-    for (const BoardStructure& structure : boardStructures())
-        if (!mailboxesOnly || structure.name != "BitBoard")
-            names.push_back(structure.name);
-    return names;
-}
-
-Board makeBoard(const std::string& name, const ConfigFile& config)
-{
-    for (const BoardStructure& structure : boardStructures())
-        if (structure.name == name)
-            return structure.make(config);
-    throw std::invalid_argument("no structure " + name);
-}
-
-class MailboxGenerator : public testing::TestWithParam<std::string> {
-protected:
-    Board board = makeBoard(GetParam(), testConfig());
-    Position& position = *board.position;
-    MoveGenerator& generator = *board.generator;
-};
+class MailboxGenerator : public StructureTest { };
 
 struct OrderCase {
     const char* fen;
@@ -138,8 +116,9 @@ TEST(MailboxScores, NarrowEveryScoreTo8Bits)
 {
     const ConfigFile config = ConfigFile::fromText(configText({ { "MoveOrdering.PawnTakes", "{200, 19, 29, 39, 49}" },
         { "MoveOrdering.KnightTakes", "{130, 18, 28, 38, 48}" }, { "TranspositionTableMemory(MB)", "1" } }));
-    for (const std::string& name : structureNames(false)) {
-        Board board = makeBoard(name, config);
+    for (const BoardStructure& structure : boardStructures()) {
+        const std::string& name = structure.name;
+        Board board = structure.make(config);
         board.position->setBoardFromFen("4k3/8/8/3p4/4P1N1/8/8/4K3 w - - 0 1");
         const bool mailbox = name != "BitBoard";
         EXPECT_EQ(listedMove(*board.generator, {}, "e4d5")->orderingScore, mailbox ? -56 : 200) << name;
@@ -153,8 +132,9 @@ TEST(MailboxScores, NarrowEveryScoreTo8Bits)
 // the knight steps, not the one on the lower square as the bit board does.
 TEST(MailboxExchange, TakesKnightsInTheOrderOfTheKnightSteps)
 {
-    for (const std::string& name : structureNames(true)) {
-        Board board = makeBoard(name, testConfig());
+    for (const BoardStructure& structure : mailboxStructures()) {
+        const std::string& name = structure.name;
+        Board board = structure.make(testConfig());
         Position& position = *board.position;
         position.setBoardFromFen("4k3/8/8/4pN2/3p4/1N6/8/4K3 w - - 0 1");
         const int d4 = position.squareOf(3, 3);
@@ -172,7 +152,7 @@ TEST(MailboxExchange, TakesKnightsInTheOrderOfTheKnightSteps)
     }
 }
 
-class EveryGenerator : public MailboxGenerator { };
+class EveryGenerator : public StructureTest { };
 
 struct ScoreCase {
     const char* fen;
@@ -242,9 +222,7 @@ TEST_P(EveryGenerator, CastlesOnlyThroughSafeEmptySquaresWithKingAndRookAtHome)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Mailboxes, MailboxGenerator, testing::ValuesIn(structureNames(true)),
-    [](const testing::TestParamInfo<std::string>& test) { return test.param; });
-INSTANTIATE_TEST_SUITE_P(Structures, EveryGenerator, testing::ValuesIn(structureNames(false)),
-    [](const testing::TestParamInfo<std::string>& test) { return test.param; });
+INSTANTIATE_TEST_SUITE_P(Mailboxes, MailboxGenerator, testing::ValuesIn(mailboxStructures()), structureName);
+INSTANTIATE_TEST_SUITE_P(Structures, EveryGenerator, testing::ValuesIn(boardStructures()), structureName);
 
 } // namespace

@@ -86,28 +86,25 @@ TEST(Move, SortingByCompareToPutsTheHighestScoreFirst)
     EXPECT_EQ(moves[3].orderingScore, -4);
 }
 
-class FindMove : public testing::TestWithParam<BoardStructure> { };
+class FindMove : public StructureTest { };
 
 TEST_P(FindMove, MatchesTheLegalMovesWithoutRegardToCase)
 {
-    Board board = GetParam().make(testConfig());
-    MoveGenerator& generator = *board.generator;
     ASSERT_TRUE(generator.findMove("E2E4", 0));
     EXPECT_EQ(generator.findMove("E2E4", 0)->toString(), "e2e4");
     EXPECT_EQ(generator.findMove("e2e4", 0)->toString(), "e2e4");
     for (const char* text : { "", "e2e5", "e1e2", "e7e5", "xx", "e2e4q" })
         EXPECT_FALSE(generator.findMove(text, 0)) << text;
 
-    board.position->setBoardFromFen("4k3/4P3/8/8/8/8/8/K7 w - - 0 1");
+    position.setBoardFromFen("4k3/4P3/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_FALSE(generator.findMove("e7e8Q", 0)) << "e8 is taken by the king";
-    board.position->setBoardFromFen("k7/4P3/8/8/8/8/8/K7 w - - 0 1");
+    position.setBoardFromFen("k7/4P3/8/8/8/8/8/K7 w - - 0 1");
     ASSERT_TRUE(generator.findMove("e7e8Q", 0));
     EXPECT_EQ(generator.findMove("e7e8Q", 0)->promotion & 7, 5);
     EXPECT_EQ(generator.findMove("E7E8n", 0)->promotion & 7, 2);
     EXPECT_FALSE(generator.findMove("e7e8", 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Structures, FindMove, testing::ValuesIn(boardStructures()),
-    [](const testing::TestParamInfo<BoardStructure>& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Structures, FindMove, testing::ValuesIn(boardStructures()), structureName);
 
 } // namespace

@@ -11,11 +11,17 @@ using namespace boardtest;
 namespace {
 
 struct PerftParam {
-    std::string structure;
+    const BoardStructure* structure;
     std::string fen;
     int depth;
     uint64_t count;
 };
+
+// A failing case names itself in full.
+void PrintTo(const PerftParam& param, std::ostream* os)
+{
+    *os << param.structure->name << " " << param.fen << " depth " << param.depth;
+}
 
 // Positions that catch faults of this program's own rules: en passant that
 // opens a line onto the mover's king, and castling with a knight next to the rook.
@@ -43,7 +49,7 @@ std::vector<PerftParam> params()
                     if (perftCase.counts[depth] > 0 && perftCase.counts[depth] <= 10 * PERFT_NODE_BUDGET)
                         chosen = depth;
             if (chosen > 0)
-                result.push_back({ structure.name, perftCase.fen, chosen, perftCase.counts[chosen] });
+                result.push_back({ &structure, perftCase.fen, chosen, perftCase.counts[chosen] });
         }
     return result;
 }
@@ -53,20 +59,17 @@ class Perft : public testing::TestWithParam<PerftParam> { };
 TEST_P(Perft, CountsTheLegalMoveTree)
 {
     const PerftParam& param = GetParam();
-    for (const BoardStructure& structure : boardStructures()) {
-        if (structure.name != param.structure)
-            continue;
-        Board board = structure.make(testConfig());
-        board.position->setBoardFromFen(param.fen);
-        EXPECT_EQ(perft(*board.position, *board.generator, param.depth), param.count)
-            << param.fen << " depth " << param.depth;
-        EXPECT_EQ(board.position->toFen(), param.fen);
-    }
+    SCOPED_TRACE(param.fen + " depth " + std::to_string(param.depth));
+    Board board = param.structure->make(testConfig());
+    board.position->setBoardFromFen(param.fen);
+    EXPECT_EQ(perft(*board.position, *board.generator, param.depth), param.count);
+    EXPECT_EQ(board.position->toFen(), param.fen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DataFile, Perft, testing::ValuesIn(params()), [](const testing::TestParamInfo<PerftParam>& test) {
-        return test.param.structure + "_" + std::to_string(test.index) + "_depth" + std::to_string(test.param.depth);
+        return test.param.structure->name + "_" + std::to_string(test.index) + "_depth"
+            + std::to_string(test.param.depth);
     });
 
 } // namespace

@@ -11,12 +11,7 @@ using namespace boardtest;
 
 namespace {
 
-class RoundTrip : public testing::TestWithParam<BoardStructure> {
-protected:
-    Board board = GetParam().make(testConfig());
-    Position& position = *board.position;
-    MoveGenerator& generator = *board.generator;
-};
+class RoundTrip : public StructureTest { };
 
 TEST_P(RoundTrip, RandomGamesUnmadeToTheStart)
 {
@@ -77,12 +72,13 @@ TEST_P(RoundTrip, EveryNodeOfSmallPerftsIsConsistent)
                 depth = d;
         if (depth == 0)
             continue;
+        // A node that fails inside names the case it belongs to.
+        SCOPED_TRACE(perftCase.fen + " depth " + std::to_string(depth));
         position.setBoardFromFen(perftCase.fen);
-        ASSERT_EQ(perft(position, generator, depth, true), perftCase.counts[depth]) << perftCase.fen;
+        ASSERT_EQ(perft(position, generator, depth, true), perftCase.counts[depth]);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Structures, RoundTrip, testing::ValuesIn(boardStructures()),
-    [](const testing::TestParamInfo<BoardStructure>& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Structures, RoundTrip, testing::ValuesIn(boardStructures()), structureName);
 
 } // namespace

@@ -3,7 +3,6 @@
 // scores, check, draws, dumps and game files. Each game is then taken back
 // move by move with every position checked from scratch.
 #include "BoardStructures.h"
-#include "Main.h"
 #include "MorvainProcess.h"
 
 #include <gtest/gtest.h>
@@ -38,17 +37,6 @@ std::vector<Listed> sorted(std::vector<Listed> moves)
 {
     std::sort(moves.begin(), moves.end());
     return moves;
-}
-
-std::vector<std::string> dumpLines(Position& position)
-{
-    const InterfaceMode saved = Main::interfaceMode();
-    Main::setInterfaceMode(InterfaceMode::TEXT);
-    testing::internal::CaptureStdout();
-    position.dump();
-    std::string out = testing::internal::GetCapturedStdout();
-    Main::setInterfaceMode(saved);
-    return testsupport::lines(out);
 }
 
 // The same position in all three structures; [0] is the bit board.

@@ -1,5 +1,6 @@
 #include "Evaluator.h"
 #include "BoardStructures.h"
+#include "MorvainProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST(EvaluatorDeathTest, ATableLineOfFewerThanEightValuesIsFatal)
 {
     ConfigFile config
         = ConfigFile::fromText(configText({ { "Evaluator.PositionTable.KnightScore.Line5", "{1, 2, 3}" } }));
-    ScratchDirectory directory;
+    testsupport::InWorkDir directory;
     EXPECT_EXIT(BaseOnly(config, 8, 8), testing::ExitedWithCode(255), "");
     EXPECT_NE(directory.log().find("Error in config file. Value Evaluator.PositionTable.KnightScore.Line5 not set "
                                    "properly."),

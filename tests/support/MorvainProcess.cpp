@@ -42,6 +42,18 @@ WorkDir::~WorkDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
+InWorkDir::InWorkDir()
+    : previous_(std::filesystem::current_path().string())
+{
+    std::filesystem::current_path(dir_.path());
+}
+
+InWorkDir::~InWorkDir()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
 void WorkDir::write(const std::string& name, const std::string& content) const
 {
     std::ofstream out(file(name), std::ios::binary);
@@ -174,20 +186,18 @@ RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vec
         }
         if (poll(fds, static_cast<nfds_t>(n), static_cast<int>(wait)) < 0)
             continue;
-        if (outIndex >= 0 && fds[outIndex].revents) {
-            ssize_t r = ::read(outPipe[0], buffer, sizeof buffer);
+        // What a stream has ready is appended; its end closes it.
+        auto drain = [&buffer](int fd, std::string& text, bool& open) {
+            ssize_t r = ::read(fd, buffer, sizeof buffer);
             if (r <= 0)
-                outOpen = false;
+                open = false;
             else
-                result.out.append(buffer, static_cast<size_t>(r));
-        }
-        if (errIndex >= 0 && fds[errIndex].revents) {
-            ssize_t r = ::read(errPipe[0], buffer, sizeof buffer);
-            if (r <= 0)
-                errOpen = false;
-            else
-                result.err.append(buffer, static_cast<size_t>(r));
-        }
+                text.append(buffer, static_cast<size_t>(r));
+        };
+        if (outIndex >= 0 && fds[outIndex].revents)
+            drain(outPipe[0], result.out, outOpen);
+        if (errIndex >= 0 && fds[errIndex].revents)
+            drain(errPipe[0], result.err, errOpen);
         if (inIndex >= 0 && fds[inIndex].revents) {
             const std::string& input = chunks[chunk];
             ssize_t w = ::write(inFd, input.data() + written, input.size() - written);
@@ -343,6 +353,15 @@ std::string configWith(const std::map<std::string, std::string>& values, const s
     for (const auto& [key, value] : pending)
         out << key << " = " << value << '\n';
     return out.str();
+}
+
+std::string sessionConfig(const std::map<std::string, std::string>& values)
+{
+    std::map<std::string, std::string> settings { { "TranspositionTableMemory(MB)", "1" },
+        { "<OptionalValue>Algorithm.Pondering.Default", "false" } };
+    for (const auto& [key, value] : values)
+        settings[key] = value;
+    return configWith(settings);
 }
 
 std::vector<std::string> lines(const std::string& text)

@@ -41,6 +41,24 @@ private:
     std::string path_;
 };
 
+// Runs the test inside a fresh working directory, for the log and the files
+// it writes, and returns to the old one afterwards.
+class InWorkDir {
+public:
+    InWorkDir();
+    ~InWorkDir();
+    InWorkDir(const InWorkDir&) = delete;
+    InWorkDir& operator=(const InWorkDir&) = delete;
+
+    const WorkDir& workDir() const { return dir_; }
+    std::string log() const { return dir_.read("Morvain.log"); }
+    void clearLog() const { dir_.write("Morvain.log", ""); }
+
+private:
+    WorkDir dir_;
+    std::string previous_;
+};
+
 // The real program run in a working directory with its standard input kept
 // open, driven line by line as an outside GUI or a person at the console does.
 class Session {
@@ -76,6 +94,10 @@ std::string shippedConfig();
 // The shipped configuration with some keys set to other values (added when missing)
 // and some removed.
 std::string configWith(const std::map<std::string, std::string>& values, const std::vector<std::string>& removed = {});
+
+// The shipped configuration as the tests that drive the program use it: a
+// 1 MB transposition table and no pondering, with the given keys set on top.
+std::string sessionConfig(const std::map<std::string, std::string>& values = {});
 
 // Lines of a text, split at line feeds (a last line without one counts too).
 std::vector<std::string> lines(const std::string& text);
