@@ -379,9 +379,9 @@ struct PieceModel {
         }
         case PieceKind::BISHOP: {
             // The mitre's slit, cut from the upper right towards the centre.
-            double c = std::cos(0.85), s = std::sin(0.85);
-            double qx = p.x - 1.0, qy = p.y - 80.0;
-            double across = std::fabs(-s * qx + c * qy) - 1.7;
+            double c = std::cos(0.8), s = std::sin(0.8);
+            double qx = p.x + 2.5, qy = p.y - 77.0;
+            double across = std::fabs(-s * qx + c * qy) - 2.1;
             double along = c * qx + s * qy;
             d = std::max(d, -std::max(across, -along));
             break;
@@ -398,13 +398,13 @@ struct PieceModel {
             d = std::max(d, -cut);
             double ballAngle = std::atan2(p.x, p.z);
             double nearest = sector * std::round((ballAngle - sector / 2) / sector) + sector / 2;
-            V3 centre { 17.0 * std::sin(nearest), 106.0, 17.0 * std::cos(nearest) };
-            d = std::min(d, length(p - centre) - 3.3);
+            V3 centre { 18.0 * std::sin(nearest), 106.5, 18.0 * std::cos(nearest) };
+            d = std::min(d, length(p - centre) - 3.8);
             break;
         }
         case PieceKind::KING: {
-            double cross = std::min(roundedBox(p, { 0, 124, 0 }, { 3.6, 9.0, 3.4 }, 1.2),
-                roundedBox(p, { 0, 125, 0 }, { 10.5, 3.3, 3.4 }, 1.2));
+            double cross = std::min(roundedBox(p, { 0, 124, 0 }, { 4.0, 9.0, 3.6 }, 1.2),
+                roundedBox(p, { 0, 125, 0 }, { 11.5, 3.7, 3.6 }, 1.2));
             d = std::min(d, cross);
             break;
         }
