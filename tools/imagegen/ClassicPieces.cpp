@@ -341,8 +341,9 @@ Figure boldQueen()
     cup.lineTo(65, 57);
     cup.lineTo(35, 57);
     cup.closeSubpath();
-    for (QPointF c : { QPointF(28.5, 28), QPointF(39, 24), QPointF(50, 22.5), QPointF(61, 24), QPointF(71.5, 28) })
-        cup = cup.united(circle(c.x(), c.y(), 5.2));
+    for (QPointF c :
+        { QPointF(27.5, 27.5), QPointF(38.5, 23.5), QPointF(50, 22), QPointF(61.5, 23.5), QPointF(72.5, 27.5) })
+        cup = cup.united(circle(c.x(), c.y(), 4.5));
     cup = cup.united(circle(50, 12.5, 5));
     cup = cup.united(polygon({ { 47, 16 }, { 53, 16 }, { 55, 24 }, { 45, 24 } }));
     f.parts.push_back(cup);

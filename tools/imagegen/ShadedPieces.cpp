@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -302,10 +304,43 @@ QPainterPath knightMarks()
 
 const V3 knightEye { -45.0 + 0.9 * 30.5, 16 + (80 - 30.5) * 1.12, 0 };
 
+// The knight's carved lines as a mask over its head.
+class MarkMask {
+public:
+    MarkMask()
+    {
+        QPainterPath m = knightMarks();
+        QRectF b = m.boundingRect().adjusted(-2, -2, 2, 2);
+        x0 = b.left();
+        y0 = b.top();
+        image = QImage(static_cast<int>(b.width() * scale) + 1, static_cast<int>(b.height() * scale) + 1,
+            QImage::Format_Grayscale8);
+        image.fill(0);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(-x0, -y0);
+        p.fillPath(m, Qt::white);
+    }
+    double at(double x, double y) const
+    {
+        int i = static_cast<int>((x - x0) * scale), j = static_cast<int>((y - y0) * scale);
+        if (i < 0 || j < 0 || i >= image.width() || j >= image.height())
+            return 0;
+        return image.constScanLine(j)[i] / 255.0;
+    }
+
+private:
+    static constexpr double scale = 6;
+    QImage image;
+    double x0, y0;
+};
+
 struct PieceModel {
     PieceKind kind;
     std::unique_ptr<Field2> profile;
     std::unique_ptr<Field2> head; // knight only
+    std::unique_ptr<MarkMask> marks; // knight only
     double height;
     double reach; // largest distance from the axis
 
@@ -323,6 +358,7 @@ struct PieceModel {
         case PieceKind::KNIGHT:
             outline = foot(30).united(flare(16, 21, 22, 19, 1));
             head = std::make_unique<Field2>(knightHeadOutline(), -1e9, 0.25);
+            marks = std::make_unique<MarkMask>();
             break;
         case PieceKind::BISHOP:
             outline = bishopOutline();
@@ -416,44 +452,11 @@ struct PieceModel {
     double mark(V3 p) const;
 };
 
-// The knight's carved lines as a mask over its head.
-class MarkMask {
-public:
-    MarkMask()
-    {
-        QPainterPath m = knightMarks();
-        QRectF b = m.boundingRect().adjusted(-2, -2, 2, 2);
-        x0 = b.left();
-        y0 = b.top();
-        image = QImage(static_cast<int>(b.width() * scale) + 1, static_cast<int>(b.height() * scale) + 1,
-            QImage::Format_Grayscale8);
-        image.fill(0);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        p.translate(-x0, -y0);
-        p.fillPath(m, Qt::white);
-    }
-    double at(double x, double y) const
-    {
-        int i = static_cast<int>((x - x0) * scale), j = static_cast<int>((y - y0) * scale);
-        if (i < 0 || j < 0 || i >= image.width() || j >= image.height())
-            return 0;
-        return image.constScanLine(j)[i] / 255.0;
-    }
-
-private:
-    static constexpr double scale = 6;
-    QImage image;
-    double x0, y0;
-};
-
 double PieceModel::mark(V3 p) const
 {
-    if (kind != PieceKind::KNIGHT || p.y < 16)
+    if (!marks || p.y < 16)
         return 0;
-    static const MarkMask mask;
-    return mask.at(p.x, p.y);
+    return marks->at(p.x, p.y);
 }
 
 // ---- Camera and light ----
@@ -611,7 +614,7 @@ Layers render(PieceKind kind)
     layers.dark.assign(n * n, { 0, 0, 0 });
     layers.shadow.assign(n * n, 0);
 
-    for (int py = 0; py < n; ++py) {
+    auto renderRow = [&](int py) {
         for (int px = 0; px < n; ++px) {
             double covered = 0, shadowSum = 0;
             V3 lightSum { 0, 0, 0 }, darkSum { 0, 0, 0 };
@@ -651,7 +654,20 @@ Layers render(PieceKind kind)
             layers.dark[i] = darkSum * (1.0 / samples);
             layers.shadow[i] = shadowSum / samples;
         }
-    }
+    };
+
+    // Rows are independent, so threads can share them out; the result does not
+    // depend on how many there are.
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    std::atomic<int> nextRow { 0 };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (int row = nextRow++; row < n; row = nextRow++)
+                renderRow(row);
+        });
+    for (std::thread& w : workers)
+        w.join();
     return layers;
 }
 
