@@ -374,6 +374,7 @@ struct PieceModel {
         QRectF b = outline.boundingRect();
         if (head)
             b = b.united(knightHeadOutline().boundingRect());
+        // The king's cross stands above its outline (see distance()).
         height = kind == PieceKind::KING ? 133 : b.bottom();
         reach = std::max(std::fabs(b.left()), std::fabs(b.right()));
     }
@@ -634,7 +635,7 @@ Layers render(PieceKind kind)
                         lightSum = lightSum + V3 { toSrgb(a.x), toSrgb(a.y), toSrgb(a.z) };
                         darkSum = darkSum + V3 { toSrgb(b.x), toSrgb(b.y), toSrgb(b.z) };
                         covered += 1;
-                    } else if (forward.y < 0) {
+                    } else {
                         // The board under the piece: contact shade and a short cast shadow.
                         double t = -origin.y / forward.y;
                         V3 g = origin + forward * t;
