@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -19,20 +21,20 @@ double luminance(QRgb c)
     return 0.3 * qRed(c) + 0.59 * qGreen(c) + 0.11 * qBlue(c);
 }
 
-// Mean luminance of the mostly opaque pixels.
-double meanLuminance(const QImage& image)
+// Median luminance of the opaque pixels: the body of a piece, not its outline.
+double medianLuminance(const QImage& image)
 {
-    double sum = 0;
-    int n = 0;
+    std::vector<double> values;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             QRgb c = image.pixel(x, y);
-            if (qAlpha(c) > 200) {
-                sum += luminance(c);
-                ++n;
-            }
+            if (qAlpha(c) == 255)
+                values.push_back(luminance(c));
         }
-    return n ? sum / n : -1;
+    if (values.empty())
+        return -1;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
 }
 
 TEST(ImageResources, EveryPanelNameIsAPngOfItsSizeAndFormat)
@@ -90,11 +92,8 @@ TEST(ImageResources, LightPiecesAreLightAndDarkPiecesDark)
         for (const auto& detail : family)
             for (int code = 0; code < 6; ++code) {
                 SCOPED_TRACE(detail[code]);
-                double light = meanLuminance(load(detail[code]));
-                double dark = meanLuminance(load(detail[code + 6]));
-                EXPECT_GT(light, 130);
-                EXPECT_LT(dark, 100);
-                EXPECT_GT(light - dark, 80);
+                EXPECT_GT(medianLuminance(load(detail[code])), 180);
+                EXPECT_LT(medianLuminance(load(detail[code + 6])), 90);
             }
 }
 

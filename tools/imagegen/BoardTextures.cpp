@@ -54,14 +54,14 @@ Colour stonePixel(const Stone& s, const Noise& n, double x, double y)
     Colour c = mix(s.base, s.cloud, std::clamp(0.5 + 0.8 * cloud, 0.0, 1.0) * s.cloudStrength);
 
     double along = x * std::cos(s.veinAngle) + y * std::sin(s.veinAngle);
-    double t = along / 38.0 + 2.6 * n.turbulence(x / 70.0 + 5.1, y / 70.0 - 3.7, 6);
+    double t = along / 44.0 + 1.9 * n.turbulence(x / 80.0 + 5.1, y / 80.0 - 3.7, 5);
     double v = std::fabs(std::sin(t * pi));
     double vein = 0.65 * std::pow(1 - v, 14) + 0.35 * std::pow(1 - v, 4) * 0.4;
     // A second, finer web of hair veins.
     double t2 = (x * std::cos(s.veinAngle + 1.1) + y * std::sin(s.veinAngle + 1.1)) / 23.0
         + 3.2 * n.turbulence(x / 40.0 - 11.3, y / 40.0 + 7.9, 5);
     double v2 = std::fabs(std::sin(t2 * pi));
-    vein += 0.45 * std::pow(1 - v2, 30);
+    vein += 0.3 * std::pow(1 - v2, 30);
     c = mix(c, s.vein, std::clamp(vein, 0.0, 1.0) * s.veinStrength);
 
     double grain = n.at(x * 0.9 + 101.0, y * 0.9 - 57.0);
@@ -95,44 +95,45 @@ Colour woodPixel(const Wood& w, const Cut& cut, const Noise& n, double x, double
     double u = x + cut.offsetX; // across the grain
     double v = y + cut.offsetY; // along the grain
     double depth = cut.depth + cut.tilt * y;
-    double wander = w.warp * n.fractal(u / 55.0, v / 260.0, 4);
+    double wander = w.warp * (n.fractal(u / 70.0, v / 240.0, 3) + 0.35 * n.fractal(u / 22.0 + 50.0, v / 90.0, 2));
     double r = std::sqrt((x - cut.axis) * (x - cut.axis) + depth * depth) + wander;
     double ring = r / w.ringSpacing;
-    double f = ring - std::floor(ring);
-    // Early wood brightens slowly through the ring, late wood closes it sharply.
-    double late = smoothstep(0.55, 0.86, f) * (1 - smoothstep(0.9, 1.0, f));
-    double ringJitter = 0.75 + 0.5 * (0.5 + 0.5 * n.at(std::floor(ring) * 3.7, 0.5));
-    Colour c = mix(w.early, w.late, std::clamp(late * w.lateStrength * ringJitter, 0.0, 1.0));
+    double year = std::floor(ring);
+    double f = ring - year;
+    // Each year's wood darkens slowly towards its end; the next year starts light.
+    double late = std::pow(f, 2.6) * smoothstep(1.0, 0.93, f) + smoothstep(0.0, 0.06, 0.06 - f) * 0.6;
+    double strength = 0.55 + 0.45 * (0.5 + 0.5 * n.at(year * 1.37 + 0.5, cut.offsetX * 0.01));
+    Colour c = mix(w.early, w.late, std::clamp(late * w.lateStrength * strength, 0.0, 1.0));
 
     // Fibres: change fast across the grain and slowly along it.
-    double fibre = n.fractal(u * 0.55, v * 0.018, 3);
+    double fibre = n.fractal(u * 0.7, v * 0.015, 3);
     c = scale(c, 1.0 + w.fibreStrength * fibre);
 
-    // Pores sit in the early wood as short dark dashes.
+    // Pores sit in the early wood as short dark flecks.
     if (w.poreStrength > 0) {
-        double pore = n.at(u * 1.3 + 40.0, v * 0.11 - 20.0);
-        double inEarly = 1 - smoothstep(0.1, 0.45, f);
-        c = scale(c, 1.0 - w.poreStrength * smoothstep(0.45, 0.8, pore) * inEarly);
+        double pore = n.at(u * 1.6 + 40.0, v * 0.16 - 20.0);
+        double inEarly = 1 - smoothstep(0.15, 0.5, f);
+        c = scale(c, 1.0 - w.poreStrength * smoothstep(0.35, 0.75, pore) * inEarly);
     }
 
     // Broad streaks of colour along the grain.
-    double streak = n.fractal(u / 18.0 + 300.0, v / 400.0, 3);
-    c = mix(c, w.streak, smoothstep(0.05, 0.6, streak) * w.streakStrength);
+    double streak = n.fractal(u / 26.0 + 300.0, v / 500.0, 3);
+    c = mix(c, w.streak, smoothstep(-0.1, 0.7, streak) * w.streakStrength);
 
     // Gentle light and shade over the square, as on an oiled surface.
     double sheen = n.fractal(u / 120.0 - 77.0, v / 120.0 + 13.0, 2);
-    return scale(c, 1.0 + 0.04 * sheen);
+    return scale(c, 1.0 + 0.035 * sheen);
 }
 
-const Stone lightStone { { 226, 223, 214 }, { 205, 204, 200 }, { 128, 130, 140 }, 0.6, 0.55, 0.7 };
+const Stone lightStone { { 228, 225, 216 }, { 206, 205, 201 }, { 140, 142, 150 }, 0.6, 0.4, 0.7 };
 const Stone darkStone { { 84, 102, 100 }, { 58, 74, 74 }, { 168, 182, 174 }, 0.7, 0.5, 2.2 };
 
 // The first board: maple and walnut, fine and calm grain.
-const Wood maple { { 231, 196, 146 }, { 206, 164, 112 }, { 214, 170, 118 }, 9.0, 0.65, 3.0, 0.05, 0.0, 0.35 };
-const Wood walnut { { 128, 84, 52 }, { 84, 52, 32 }, { 96, 62, 44 }, 8.0, 0.75, 4.5, 0.08, 0.0, 0.5 };
+const Wood maple { { 234, 203, 156 }, { 206, 164, 112 }, { 222, 182, 130 }, 12.0, 0.55, 5.0, 0.035, 0.0, 0.35 };
+const Wood walnut { { 132, 90, 58 }, { 80, 50, 32 }, { 74, 48, 36 }, 10.0, 0.7, 9.0, 0.06, 0.0, 0.6 };
 // The second board: ash with bold rings and open pores, and reddish rosewood.
-const Wood ash { { 236, 214, 172 }, { 178, 138, 92 }, { 222, 196, 150 }, 14.0, 0.9, 6.0, 0.05, 0.18, 0.3 };
-const Wood rosewood { { 146, 66, 42 }, { 78, 32, 22 }, { 62, 28, 24 }, 11.0, 0.85, 7.0, 0.09, 0.12, 0.55 };
+const Wood ash { { 238, 220, 182 }, { 190, 150, 102 }, { 226, 204, 160 }, 17.0, 0.75, 9.0, 0.035, 0.12, 0.3 };
+const Wood rosewood { { 150, 70, 44 }, { 92, 38, 24 }, { 70, 30, 24 }, 12.0, 0.65, 9.0, 0.06, 0.08, 0.5 };
 
 }
 
@@ -157,8 +158,8 @@ QImage drawSquareTexture(const ImageSpec& spec)
     SeededRandom random(seed * 7919u);
     Cut cut;
     cut.axis = random.between(-0.6 * w, 1.6 * w);
-    cut.depth = random.between(10.0, 60.0);
-    cut.tilt = random.between(-0.25, 0.25);
+    cut.depth = random.between(5.0, 70.0);
+    cut.tilt = random.between(-0.35, 0.35);
     cut.offsetX = random.between(0.0, 500.0);
     cut.offsetY = random.between(0.0, 500.0);
     // Two samples per pixel along each axis keep the fine rings smooth.

@@ -109,21 +109,24 @@ Figure diagramRook()
 QPainterPath diagramKnightHead()
 {
     QPainterPath p;
-    p.moveTo(29, 79);
+    p.moveTo(27, 79);
     // Chest up to the throat.
-    p.cubicTo(25.5, 70, 29, 62, 40, 56.5);
-    // Under the jaw to the lower lip.
-    p.cubicTo(34, 58.5, 27, 61.5, 20.5, 62);
-    // Round the muzzle.
-    p.cubicTo(15, 62.5, 10.5, 59, 11, 54);
-    p.cubicTo(11.3, 50.5, 13.5, 47.5, 16.5, 44.5);
-    // Up the nose and the forehead.
-    p.cubicTo(21, 39.5, 26, 32, 30, 25);
+    p.cubicTo(23, 70, 26, 62.5, 36.5, 57);
+    // Under the jaw to the chin.
+    p.cubicTo(30.5, 59.5, 24.5, 61, 19.5, 61.5);
+    // Lower lip, the corner of the mouth, the upper lip.
+    p.cubicTo(15.5, 62, 12.5, 60.8, 12.5, 58.3);
+    p.lineTo(17.5, 57.2);
+    p.lineTo(11, 55.6);
+    p.cubicTo(8.6, 54.8, 8.3, 51, 10.5, 48.8);
+    // Up the nose, drawn in a little at the bridge, and over the brow.
+    p.cubicTo(14.5, 44.5, 19.5, 40.5, 23.5, 35.5);
+    p.cubicTo(26.5, 32, 28.5, 28.5, 30.5, 24.5);
     // The ear.
-    p.cubicTo(32.5, 20, 35.5, 13, 40.5, 8);
-    p.cubicTo(43, 10.5, 45.5, 13.5, 47, 16.5);
+    p.cubicTo(32.5, 19.5, 35.5, 13.5, 40, 8);
+    p.cubicTo(42.5, 10.5, 45, 14, 46.5, 17.5);
     // The crest of the mane and down the back of the neck.
-    p.cubicTo(63, 17.5, 76.5, 31, 78.5, 49);
+    p.cubicTo(63, 18.5, 76.5, 31, 78.5, 49);
     p.cubicTo(80, 61, 77, 71, 74, 79);
     p.closeSubpath();
     return p;
@@ -135,21 +138,18 @@ Figure diagramKnight()
     f.parts.push_back(diagramKnightHead());
     f.parts.push_back(roundedBox(22, 77, 78, 89, 3.5));
     QPainterPath mane;
-    mane.moveTo(48.5, 21.5);
+    mane.moveTo(48, 21.5);
     mane.cubicTo(61, 23.5, 70.5, 35, 72, 50);
     mane.cubicTo(73, 60, 71, 68, 68.5, 74);
     f.lines.push_back(mane);
-    QPainterPath jaw;
-    jaw.moveTo(40, 56.5);
-    jaw.cubicTo(43.5, 52, 44.5, 46, 42, 40);
-    f.lines.push_back(jaw);
-    f.lines.push_back(line({ 11.8, 56.5 }, { 20, 57.5 }));
+    QPainterPath cheek;
+    cheek.moveTo(36.5, 57);
+    cheek.cubicTo(41.5, 53.5, 43, 46.5, 38.5, 40.5);
+    f.lines.push_back(cheek);
     QPainterPath eye;
-    eye.moveTo(27, 31.5);
-    eye.quadTo(31, 27.5, 35.5, 29.5);
-    eye.quadTo(31, 33.5, 27, 31.5);
-    f.marks.push_back(eye);
-    f.marks.push_back(ellipse(17, 49.5, 1.6, 2.0));
+    eye.addEllipse(QPointF(0, 0), 2.9, 2.1);
+    f.marks.push_back(QTransform().translate(29.5, 31.5).rotate(-35).map(eye));
+    f.marks.push_back(ellipse(14, 50.5, 1.5, 1.9));
     return f;
 }
 
@@ -267,18 +267,18 @@ QPainterPath boldKnightHead()
     p.moveTo(31, 77);
     // Breast, then in under the jaw.
     p.cubicTo(29, 68, 33, 61, 42, 56);
-    p.lineTo(28, 59.5);
-    // Open mouth: lower jaw, the gap, the upper lip.
-    p.lineTo(17.5, 62);
-    p.quadTo(12.5, 62.5, 12.5, 58.5);
-    p.lineTo(20, 55.5);
-    p.lineTo(12, 53.5);
-    p.quadTo(8.5, 52, 10.5, 48);
-    // Straight nose to the brow.
-    p.lineTo(27, 27);
+    p.lineTo(25, 60.5);
+    // Chin, the notch of the mouth, the blunt muzzle.
+    p.lineTo(17, 62);
+    p.quadTo(12.5, 62.5, 12.5, 59);
+    p.lineTo(19, 56.5);
+    p.lineTo(11, 55);
+    p.quadTo(7.5, 53.5, 9, 49.5);
+    // A long straight face to the brow.
+    p.lineTo(26, 27.5);
     // Two ears.
-    p.lineTo(31, 10);
-    p.lineTo(38.5, 20);
+    p.lineTo(30.5, 10);
+    p.lineTo(38, 20);
     p.lineTo(42.5, 8.5);
     p.lineTo(48, 19);
     // The mane as a row of locks down the back of the neck.
@@ -294,8 +294,8 @@ Figure boldKnight()
 {
     Figure f;
     f.parts.push_back(boldKnightHead().united(chunkyBase(75, 88, 24)));
-    f.marks.push_back(circle(30.5, 33.5, 3.0));
-    f.marks.push_back(ellipse(15.5, 49.5, 1.8, 1.5));
+    f.marks.push_back(circle(29.5, 34, 3.0));
+    f.marks.push_back(ellipse(13.5, 51, 1.8, 1.5));
     return f;
 }
 
@@ -341,8 +341,9 @@ Figure boldQueen()
     cup.lineTo(65, 57);
     cup.lineTo(35, 57);
     cup.closeSubpath();
-    for (QPointF c : { QPointF(28.5, 28), QPointF(39, 24), QPointF(50, 22.5), QPointF(61, 24), QPointF(71.5, 28) })
-        cup = cup.united(circle(c.x(), c.y(), 5.2));
+    for (QPointF c :
+        { QPointF(27.5, 27.5), QPointF(38.5, 23.5), QPointF(50, 22), QPointF(61.5, 23.5), QPointF(72.5, 27.5) })
+        cup = cup.united(circle(c.x(), c.y(), 4.5));
     cup = cup.united(circle(50, 12.5, 5));
     cup = cup.united(polygon({ { 47, 16 }, { 53, 16 }, { 55, 24 }, { 45, 24 } }));
     f.parts.push_back(cup);

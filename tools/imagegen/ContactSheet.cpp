@@ -19,6 +19,25 @@ void drawPiece(QPainter& p, const QImage& image, int x, int y, int s, bool overs
     p.drawImage(target, image);
 }
 
+// The large 3D size: 1.5 squares, likewise standing on the bottom edge.
+void drawBigPiece(QPainter& p, const QImage& image, int x, int y, int s)
+{
+    p.drawImage(QRect(x - s / 4, y - s / 2, s + s / 2, s + s / 2), image);
+}
+
+// A game after 1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6 5.O-O, rank 8 first.
+const char* const position[8]
+    = { "r.bqkb.r", ".ppp.ppp", "p.n..n..", "....p...", "B...P...", ".....N..", "PPPP.PPP", "RNBQ.RK." };
+
+int pieceIndex(char c)
+{
+    const char* letters = "PRNBQKprnbqk";
+    for (int i = 0; i < 12; ++i)
+        if (letters[i] == c)
+            return i;
+    return -1;
+}
+
 }
 
 QImage drawContactSheet(const std::map<QString, QImage>& images)
@@ -28,8 +47,9 @@ QImage drawContactSheet(const std::map<QString, QImage>& images)
     const int margin = 16;
     const int width = 2 * margin + 9 * 144;
     const int big = 96, small = 40;
-    const int height = margin + 4 * (big / 4 + 2 * big + 12) + 2 * (small / 4 + 4 * small + 16) + 2 * 144 + 16
-        + 3 * (4 * 36 + 12) + 2 * 64 + 48 + 2 * margin;
+    const int boardSquare = 60;
+    const int height = 2 * (boardSquare / 2 + 8 * boardSquare + 16) + margin + 4 * (big / 4 + 2 * big + 12)
+        + 2 * (small / 4 + 4 * small + 16) + 2 * 144 + 16 + 3 * (4 * 36 + 12) + 2 * 64 + 48 + 2 * margin;
 
     QImage sheet(width, height, QImage::Format_ARGB32);
     sheet.fill(QColor(96, 96, 100));
@@ -139,6 +159,42 @@ QImage drawContactSheet(const std::map<QString, QImage>& images)
                 p.fillRect(cell, QColor(255, 128, 64));
             p.drawImage(cell, img(QString("r%1.png").arg(b + 1)));
         }
+    }
+    y += 48 + 16;
+
+    // Four boards in play as the panel shows them: each board kind with another piece set.
+    struct Board {
+        int kind; // 0 stone, 1 and 2 the woods
+        const char* suffix;
+        int drawing; // 0 in the cell, 1 at 1.25 squares, 2 at 1.5 squares
+    };
+    const Board boards[4] = { { 0, "c", 0 }, { 1, "a", 0 }, { 2, "l", 1 }, { 1, "", 2 } };
+    for (int b = 0; b < 4; ++b) {
+        const int s = boardSquare;
+        int x0 = margin + (b % 2) * (8 * s + 32);
+        int y0 = y + (b / 2) * (8 * s + s / 2 + 16) + s / 2;
+        for (int r = 7; r >= 0; --r)
+            for (int c = 0; c < 8; ++c) {
+                bool dark = (r + c) % 2 == 0;
+                QString name = boards[b].kind == 0 ? QString(dark ? "fbl.png" : "fwl.png")
+                                                   : QString("f%1%2l%3.png")
+                                                         .arg(boards[b].kind + 1)
+                                                         .arg(dark ? "b" : "w")
+                                                         .arg(variants[((7 - r) * 8 + c) % 32] + 1);
+                p.drawImage(QRect(x0 + c * s, y0 + (7 - r) * s, s, s), img(name));
+            }
+        for (int r = 7; r >= 0; --r)
+            for (int c = 0; c < 8; ++c) {
+                int k = pieceIndex(position[7 - r][c]);
+                if (k < 0)
+                    continue;
+                const QImage& piece = img(pieceName(k, boards[b].suffix));
+                int x = x0 + c * s, yy = y0 + (7 - r) * s;
+                if (boards[b].drawing == 2)
+                    drawBigPiece(p, piece, x, yy, s);
+                else
+                    drawPiece(p, piece, x, yy, s, boards[b].drawing == 1);
+            }
     }
     p.end();
     return sheet;

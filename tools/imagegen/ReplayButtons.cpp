@@ -48,7 +48,7 @@ QPainterPath symbol(ReplayButton b)
     const double c = 32;
     switch (b) {
     case ReplayButton::BEGIN:
-        return bar(19, 25, c, 12).united(chevron(30.5, 42.5, c, 11));
+        return bar(16.5, 22, c, 12).united(chevron(29.5, 42, c, 10.5));
     case ReplayButton::PREVIOUS:
         return chevron(25, 38, c, 12);
     case ReplayButton::STOP: {
@@ -61,7 +61,7 @@ QPainterPath symbol(ReplayButton b)
     case ReplayButton::NEXT:
         return chevron(39, 26, c, 12);
     case ReplayButton::END:
-        return bar(39, 45, c, 12).united(chevron(33.5, 21.5, c, 11));
+        return bar(42, 47.5, c, 12).united(chevron(34.5, 22, c, 10.5));
     }
     return {};
 }

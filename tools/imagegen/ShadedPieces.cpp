@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -302,10 +304,43 @@ QPainterPath knightMarks()
 
 const V3 knightEye { -45.0 + 0.9 * 30.5, 16 + (80 - 30.5) * 1.12, 0 };
 
+// The knight's carved lines as a mask over its head.
+class MarkMask {
+public:
+    MarkMask()
+    {
+        QPainterPath m = knightMarks();
+        QRectF b = m.boundingRect().adjusted(-2, -2, 2, 2);
+        x0 = b.left();
+        y0 = b.top();
+        image = QImage(static_cast<int>(b.width() * scale) + 1, static_cast<int>(b.height() * scale) + 1,
+            QImage::Format_Grayscale8);
+        image.fill(0);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(-x0, -y0);
+        p.fillPath(m, Qt::white);
+    }
+    double at(double x, double y) const
+    {
+        int i = static_cast<int>((x - x0) * scale), j = static_cast<int>((y - y0) * scale);
+        if (i < 0 || j < 0 || i >= image.width() || j >= image.height())
+            return 0;
+        return image.constScanLine(j)[i] / 255.0;
+    }
+
+private:
+    static constexpr double scale = 6;
+    QImage image;
+    double x0, y0;
+};
+
 struct PieceModel {
     PieceKind kind;
     std::unique_ptr<Field2> profile;
     std::unique_ptr<Field2> head; // knight only
+    std::unique_ptr<MarkMask> marks; // knight only
     double height;
     double reach; // largest distance from the axis
 
@@ -323,6 +358,7 @@ struct PieceModel {
         case PieceKind::KNIGHT:
             outline = foot(30).united(flare(16, 21, 22, 19, 1));
             head = std::make_unique<Field2>(knightHeadOutline(), -1e9, 0.25);
+            marks = std::make_unique<MarkMask>();
             break;
         case PieceKind::BISHOP:
             outline = bishopOutline();
@@ -338,6 +374,7 @@ struct PieceModel {
         QRectF b = outline.boundingRect();
         if (head)
             b = b.united(knightHeadOutline().boundingRect());
+        // The king's cross stands above its outline (see distance()).
         height = kind == PieceKind::KING ? 133 : b.bottom();
         reach = std::max(std::fabs(b.left()), std::fabs(b.right()));
     }
@@ -379,9 +416,9 @@ struct PieceModel {
         }
         case PieceKind::BISHOP: {
             // The mitre's slit, cut from the upper right towards the centre.
-            double c = std::cos(0.85), s = std::sin(0.85);
-            double qx = p.x - 1.0, qy = p.y - 80.0;
-            double across = std::fabs(-s * qx + c * qy) - 1.7;
+            double c = std::cos(0.8), s = std::sin(0.8);
+            double qx = p.x + 2.5, qy = p.y - 77.0;
+            double across = std::fabs(-s * qx + c * qy) - 2.1;
             double along = c * qx + s * qy;
             d = std::max(d, -std::max(across, -along));
             break;
@@ -398,13 +435,13 @@ struct PieceModel {
             d = std::max(d, -cut);
             double ballAngle = std::atan2(p.x, p.z);
             double nearest = sector * std::round((ballAngle - sector / 2) / sector) + sector / 2;
-            V3 centre { 17.0 * std::sin(nearest), 106.0, 17.0 * std::cos(nearest) };
-            d = std::min(d, length(p - centre) - 3.3);
+            V3 centre { 18.0 * std::sin(nearest), 106.5, 18.0 * std::cos(nearest) };
+            d = std::min(d, length(p - centre) - 3.8);
             break;
         }
         case PieceKind::KING: {
-            double cross = std::min(roundedBox(p, { 0, 124, 0 }, { 3.6, 9.0, 3.4 }, 1.2),
-                roundedBox(p, { 0, 125, 0 }, { 10.5, 3.3, 3.4 }, 1.2));
+            double cross = std::min(roundedBox(p, { 0, 124, 0 }, { 4.0, 9.0, 3.6 }, 1.2),
+                roundedBox(p, { 0, 125, 0 }, { 11.5, 3.7, 3.6 }, 1.2));
             d = std::min(d, cross);
             break;
         }
@@ -416,44 +453,11 @@ struct PieceModel {
     double mark(V3 p) const;
 };
 
-// The knight's carved lines as a mask over its head.
-class MarkMask {
-public:
-    MarkMask()
-    {
-        QPainterPath m = knightMarks();
-        QRectF b = m.boundingRect().adjusted(-2, -2, 2, 2);
-        x0 = b.left();
-        y0 = b.top();
-        image = QImage(static_cast<int>(b.width() * scale) + 1, static_cast<int>(b.height() * scale) + 1,
-            QImage::Format_Grayscale8);
-        image.fill(0);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        p.translate(-x0, -y0);
-        p.fillPath(m, Qt::white);
-    }
-    double at(double x, double y) const
-    {
-        int i = static_cast<int>((x - x0) * scale), j = static_cast<int>((y - y0) * scale);
-        if (i < 0 || j < 0 || i >= image.width() || j >= image.height())
-            return 0;
-        return image.constScanLine(j)[i] / 255.0;
-    }
-
-private:
-    static constexpr double scale = 6;
-    QImage image;
-    double x0, y0;
-};
-
 double PieceModel::mark(V3 p) const
 {
-    if (kind != PieceKind::KNIGHT || p.y < 16)
+    if (!marks || p.y < 16)
         return 0;
-    static const MarkMask mask;
-    return mask.at(p.x, p.y);
+    return marks->at(p.x, p.y);
 }
 
 // ---- Camera and light ----
@@ -611,7 +615,7 @@ Layers render(PieceKind kind)
     layers.dark.assign(n * n, { 0, 0, 0 });
     layers.shadow.assign(n * n, 0);
 
-    for (int py = 0; py < n; ++py) {
+    auto renderRow = [&](int py) {
         for (int px = 0; px < n; ++px) {
             double covered = 0, shadowSum = 0;
             V3 lightSum { 0, 0, 0 }, darkSum { 0, 0, 0 };
@@ -631,7 +635,7 @@ Layers render(PieceKind kind)
                         lightSum = lightSum + V3 { toSrgb(a.x), toSrgb(a.y), toSrgb(a.z) };
                         darkSum = darkSum + V3 { toSrgb(b.x), toSrgb(b.y), toSrgb(b.z) };
                         covered += 1;
-                    } else if (forward.y < 0) {
+                    } else {
                         // The board under the piece: contact shade and a short cast shadow.
                         double t = -origin.y / forward.y;
                         V3 g = origin + forward * t;
@@ -651,7 +655,20 @@ Layers render(PieceKind kind)
             layers.dark[i] = darkSum * (1.0 / samples);
             layers.shadow[i] = shadowSum / samples;
         }
-    }
+    };
+
+    // Rows are independent, so threads can share them out; the result does not
+    // depend on how many there are.
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    std::atomic<int> nextRow { 0 };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (int row = nextRow++; row < n; row = nextRow++)
+                renderRow(row);
+        });
+    for (std::thread& w : workers)
+        w.join();
     return layers;
 }
 
