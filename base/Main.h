@@ -32,7 +32,20 @@ public:
     static int main(const std::vector<std::string>& args, const GraphicHooks& hooks);
 
     static InterfaceMode interfaceMode();
+    // SIGINT is ignored exactly while the mode is XBOARD: an XBoard GUI
+    // interrupts engines that do not tell it otherwise.
     static void setInterfaceMode(InterfaceMode mode);
+
+    // While one lives, showMessage and print write nothing to the console from
+    // the thread that made it, whatever the mode; log, dialogs and writeLine are
+    // unchanged. Scopes nest.
+    class QuietScope {
+    public:
+        QuietScope();
+        ~QuietScope();
+        QuietScope(const QuietScope&) = delete;
+        QuietScope& operator=(const QuietScope&) = delete;
+    };
 
     // A console line, or an error dialog in the window when asked; nothing in XBOARD.
     static void showMessage(const std::string& text, bool dialog);

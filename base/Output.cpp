@@ -15,6 +15,9 @@ std::atomic<int> Main::mode { static_cast<int>(InterfaceMode::GRAPHIC) };
 
 namespace {
 
+// Depth of the quiet scopes open on this thread.
+thread_local int quietDepth = 0;
+
 // One writer for standard output, so that lines of different threads never mix.
 std::mutex& consoleMutex()
 {
@@ -72,11 +75,25 @@ InterfaceMode Main::interfaceMode()
 
 void Main::setInterfaceMode(InterfaceMode newMode)
 {
-    // An XBoard GUI interrupts engines that do not tell it otherwise; the
-    // program goes on as if nothing happened.
-    if (newMode == InterfaceMode::XBOARD)
-        std::signal(SIGINT, SIG_IGN);
+    // What SIGINT did before the mode became XBOARD comes back when it ends.
+    static void (*outsideXboard)(int) = SIG_DFL;
+    const bool wasXboard = interfaceMode() == InterfaceMode::XBOARD;
+    const bool isXboard = newMode == InterfaceMode::XBOARD;
+    if (isXboard && !wasXboard)
+        outsideXboard = std::signal(SIGINT, SIG_IGN);
+    else if (wasXboard && !isXboard)
+        std::signal(SIGINT, outsideXboard);
     mode.store(static_cast<int>(newMode), std::memory_order_relaxed);
+}
+
+Main::QuietScope::QuietScope()
+{
+    ++quietDepth;
+}
+
+Main::QuietScope::~QuietScope()
+{
+    --quietDepth;
 }
 
 void Main::setErrorDialog(std::function<void(const std::string&)> dialog)
@@ -88,7 +105,8 @@ void Main::showMessage(const std::string& text, bool dialog)
 {
     switch (interfaceMode()) {
     case InterfaceMode::TEXT:
-        writeOut(text, true);
+        if (quietDepth == 0)
+            writeOut(text, true);
         break;
     case InterfaceMode::GRAPHIC:
         if (dialog)
@@ -101,7 +119,7 @@ void Main::showMessage(const std::string& text, bool dialog)
 
 void Main::print(const std::string& text)
 {
-    if (interfaceMode() == InterfaceMode::TEXT)
+    if (interfaceMode() == InterfaceMode::TEXT && quietDepth == 0)
         writeOut(text, false);
 }
 

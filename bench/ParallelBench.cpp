@@ -94,7 +94,7 @@ int main(int argc, char** argv)
             for (const std::string& fen : fens) {
                 game.setBoardFromFen(fen);
                 engine.clearTranspositionTable();
-                engine.setLevelMode(2);
+                engine.setLevelMode(LevelMode::DEPTH);
                 engine.setDepthLimit(depth);
                 const auto start = Clock::now();
                 engine.think();

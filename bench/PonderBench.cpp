@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     engine.setUseOpeningBook(false);
     engine.setPondering(true);
     // Pondering waits for a searched move.
-    engine.setLevelMode(2);
+    engine.setLevelMode(LevelMode::DEPTH);
     engine.setDepthLimit(1);
     engine.think();
 

@@ -69,7 +69,7 @@ void measureLevel(Game& game, const std::string& fen, const std::string& name,
     SearchEngine& engine = game.getEngine();
     game.setBoardFromFen(fen);
     engine.clearTranspositionTable();
-    engine.setLevelMode(1);
+    engine.setLevelMode(LevelMode::TIME);
     level(engine);
     int64_t longest = 0;
     int64_t total = 0;
@@ -130,11 +130,11 @@ int main(int argc, char** argv)
 
     std::printf("%zu positions, one worker\n\n", fens.size());
     report("Morvain depth " + std::to_string(depth), searchAll(game, fens, [depth](SearchEngine& e) {
-        e.setLevelMode(2);
+        e.setLevelMode(LevelMode::DEPTH);
         e.setDepthLimit(depth);
     }));
     report("Morvain " + std::to_string(movetime) + " ms", searchAll(game, fens, [movetime](SearchEngine& e) {
-        e.setLevelMode(1);
+        e.setLevelMode(LevelMode::TIME);
         e.setMoveTime(movetime);
     }));
 

@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         for (const std::string& fen : fens) {
             game.setBoardFromFen(fen);
             engine.clearTranspositionTable();
-            engine.setLevelMode(2);
+            engine.setLevelMode(LevelMode::DEPTH);
             engine.setDepthLimit(searchDepth);
             const auto start = Clock::now();
             engine.think();

@@ -229,7 +229,7 @@ template<int Us> void BitBoardPosition::playSpecialMove(Move& record)
         --pawnsPerFile[Us][from & 7];
         halfMoveClock = reversiblePlies = 0;
         if (insufficientMaterial())
-            markDrawn(1);
+            markDrawn(DrawReason::INSUFFICIENT_MATERIAL);
     } else if (record.kind == MoveKind::DOUBLE_STEP) {
         // En passant becomes possible only with an enemy pawn beside the square reached.
         constexpr int enemyPawn = them * 8 + PAWN;
@@ -263,7 +263,7 @@ template<int Us> void BitBoardPosition::playSpecialMove(Move& record)
         key ^= squareKeys[mover][to];
         halfMoveClock = reversiblePlies = 0;
         if (insufficientMaterial())
-            markDrawn(1);
+            markDrawn(DrawReason::INSUFFICIENT_MATERIAL);
     } else {
         // Castling: the king's right went with the mask already.
         constexpr int rook = Us * 8 + ROOK;
@@ -279,7 +279,7 @@ template<int Us> void BitBoardPosition::playSpecialMove(Move& record)
         placePiece(rookTo, rook);
         placePiece(to, mover);
         if (++halfMoveClock > 99)
-            markDrawn(2);
+            markDrawn(DrawReason::FIFTY_MOVES);
         reversiblePlies = 0;
     }
     hashKey = key;
@@ -309,7 +309,7 @@ void BitBoardPosition::replayRepetition()
         side = 1 - side;
         if (occupied == bitboards[0] && side == sideToMove && earlier.epFileBefore == epFile
             && std::memcmp(replayBoard, squareCodes, sizeof replayBoard) == 0 && ++matches == 2) {
-            markDrawn(3);
+            markDrawn(DrawReason::REPETITION);
             return;
         }
     }
@@ -605,7 +605,7 @@ std::string BitBoardPosition::recountProblem() const
         if (squareCodes[pawnSquare] != pawnCode(opponentSide) || squareCodes[passed] != 0 || squareCodes[origin] != 0)
             return "the en-passant file " + std::to_string(epFile) + " does not fit the board";
     }
-    if (drawn && (drawReason < 1 || drawReason > 3))
+    if (drawn && (drawReason < DrawReason::INSUFFICIENT_MATERIAL || drawReason > DrawReason::REPETITION))
         return "drawn without a reason";
     if (hashKey != key)
         return "the key differs from the one the board gives";

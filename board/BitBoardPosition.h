@@ -333,7 +333,7 @@ template<int Us> inline void BitBoardPosition::makeMoveFor(const Move& move)
         if (type == PAWN) {
             halfMoveClock = reversiblePlies = 0;
         } else if (halfMoveClock++ >= 99) [[unlikely]] {
-            markDrawn(2);
+            markDrawn(DrawReason::FIFTY_MOVES);
         } else {
             ++reversiblePlies;
         }
@@ -354,7 +354,7 @@ template<int Us> inline void BitBoardPosition::makeMoveFor(const Move& move)
         }
         halfMoveClock = reversiblePlies = 0;
         if (insufficientMaterial())
-            markDrawn(1);
+            markDrawn(DrawReason::INSUFFICIENT_MATERIAL);
     }
     hashKey = key;
     sideToMove = them;

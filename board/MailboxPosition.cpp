@@ -165,7 +165,7 @@ template<class G> void MailboxPosition<G>::makeMove(const Move& move)
         --pawnsPerFile[us][G::columnOf(from)];
         halfMoveClock = reversiblePlies = 0;
         if (insufficientMaterial())
-            markDrawn(1);
+            markDrawn(DrawReason::INSUFFICIENT_MATERIAL);
         break;
     }
     case MoveKind::DOUBLE_STEP: {
@@ -196,7 +196,7 @@ template<class G> void MailboxPosition<G>::makeMove(const Move& move)
         key ^= squareKey(mover, to);
         halfMoveClock = reversiblePlies = 0;
         if (insufficientMaterial())
-            markDrawn(1);
+            markDrawn(DrawReason::INSUFFICIENT_MATERIAL);
         break;
     }
     case MoveKind::CASTLING: {
@@ -211,7 +211,7 @@ template<class G> void MailboxPosition<G>::makeMove(const Move& move)
         squareCodes[rookTo] = static_cast<uint8_t>(rook);
         squareCodes[to] = static_cast<uint8_t>(mover);
         if (++halfMoveClock > 99)
-            markDrawn(2);
+            markDrawn(DrawReason::FIFTY_MOVES);
         reversiblePlies = 0;
         break;
     }
@@ -224,7 +224,7 @@ template<class G> void MailboxPosition<G>::makeMove(const Move& move)
             if (type == PAWN) {
                 halfMoveClock = reversiblePlies = 0;
             } else if (halfMoveClock++ >= 99) {
-                markDrawn(2);
+                markDrawn(DrawReason::FIFTY_MOVES);
             } else {
                 ++reversiblePlies;
             }
@@ -236,7 +236,7 @@ template<class G> void MailboxPosition<G>::makeMove(const Move& move)
             }
             halfMoveClock = reversiblePlies = 0;
             if (insufficientMaterial())
-                markDrawn(1);
+                markDrawn(DrawReason::INSUFFICIENT_MATERIAL);
         }
         squareCodes[to] = static_cast<uint8_t>(mover);
         break;
@@ -273,7 +273,7 @@ template<class G> void MailboxPosition<G>::replayRepetition()
         side = 1 - side;
         if (differing == 0 && side == sideToMove && earlier.epFileBefore == epFile
             && std::memcmp(replayBoard, squareCodes, sizeof replayBoard) == 0 && ++matches == 2) {
-            markDrawn(3);
+            markDrawn(DrawReason::REPETITION);
             return;
         }
     }
@@ -615,7 +615,7 @@ template<class G> std::string MailboxPosition<G>::consistencyProblem() const
             || !holds(file, sideToMove == 0 ? 5 : 2, 0) || !holds(file, sideToMove == 0 ? 6 : 1, 0))
             return epName + std::to_string(epFile) + " does not fit the board";
     }
-    if (drawn && (drawReason < 1 || drawReason > 3))
+    if (drawn && (drawReason < DrawReason::INSUFFICIENT_MATERIAL || drawReason > DrawReason::REPETITION))
         return "drawn without a reason";
     if (hashKey != key)
         return "the key differs from the one the board gives";

@@ -5,20 +5,11 @@
 #include <cctype>
 #include <stdexcept>
 
-namespace {
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-} // namespace
-
 std::optional<Move> MoveGenerator::findMove(const std::string& text, int)
 {
-    const std::string wanted = lowerCase(text);
+    std::string wanted = text;
+    for (char& c : wanted)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (wanted.empty())
         return std::nullopt;
     MoveList legal;
@@ -95,7 +86,7 @@ std::optional<std::string> MoveGenerator::parseSan(
         fromRank = prefix[1];
     }
 
-    // Steps 7 and 8. The first legal move that fits
+    // Step 7. The first legal move that fits
     if (!position.playabilityProblem().empty())
         return std::nullopt;
     MoveList moves;

@@ -20,7 +20,9 @@ public:
 
     virtual Position& position() = 0;
 
-    // The first legal move whose coordinate text equals text, both in lower case.
+    // The first legal move whose coordinate text equals text, both in lower
+    // case: the one way typed text becomes a move (console entry, book moves,
+    // game files and the window's drops).
     std::optional<Move> findMove(const std::string& text, int ignored = 0);
 
     // The coordinate text of the legal move that a SAN text names, or none;

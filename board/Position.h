@@ -15,6 +15,14 @@ class ConfigFile;
 class MoveGenerator;
 class PieceSquareTables;
 
+// Why a position is drawn by rule; kept in Position::drawReason while drawn is set.
+namespace DrawReason {
+inline constexpr int NONE = 0;
+inline constexpr int INSUFFICIENT_MATERIAL = 1;
+inline constexpr int FIFTY_MOVES = 2;
+inline constexpr int REPETITION = 3;
+} // namespace DrawReason
+
 // The chess position shared by the three board structures: everything that
 // does not depend on how the board itself is stored. One exists per worker
 // set; the Game applies every change to all of them in worker order.
@@ -68,7 +76,7 @@ public:
     void checkInsufficientMaterial()
     {
         if (insufficientMaterial()) {
-            drawReason = 1;
+            drawReason = DrawReason::INSUFFICIENT_MATERIAL;
             drawn = true;
         }
     }
@@ -143,7 +151,7 @@ public:
     std::optional<std::string> setupFen;
     int halfMoveClock = 0;
     int reversiblePlies = 0;
-    int drawReason = 0; // 1 insufficient material, 2 fifty moves, 3 repetition
+    int drawReason = DrawReason::NONE;
     bool whiteCastled = false;
     bool blackCastled = false;
     bool fromStartPosition = true;

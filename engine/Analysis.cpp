@@ -35,10 +35,10 @@ int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
     if (ponderState() == PonderThread::IDLE)
         ponderingActive.store(false, std::memory_order_relaxed);
 
-    // Step 1.
+    // Step 1. Move number
     logLine(std::to_string(position.historySize() / 2 + 1) + ".");
 
-    // Steps 2 and 3. Depth 1; a mated side has nothing to analyse
+    // Step 2. Depth 1; a mated side has nothing to analyse
     searching.store(true, std::memory_order_relaxed);
     int score = searchRoot(1, -MATE, MATE);
     if (score <= -MATE) {
@@ -46,14 +46,14 @@ int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
         return score;
     }
 
-    // Step 4. A depth-limited analysis keeps the clock checks off
+    // Step 3. A depth-limited analysis keeps the clock checks off
     keepCompletedIteration();
     if (!depthLimited)
         clockChecksOn.store(true, std::memory_order_relaxed);
     quickAnalysisMode.store(true, std::memory_order_relaxed);
     int completed = 1;
 
-    // Steps 5 and 6. Deepen; a stopped or mated iteration is discarded. The
+    // Step 4. Deepen; a stopped or mated iteration is discarded. The
     // depth cap ends a position where every line is drawn, whose iterations
     // are too small for the clock checks to come round.
     bool deepen = !(depthLimited && maxDepth < 2) && score < MATE;
@@ -78,7 +78,7 @@ int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
             break;
     }
 
-    // Steps 7 and 8.
+    // Step 5. Done: the depth reached and the score go to the log
     searching.store(false, std::memory_order_relaxed);
     clockChecksOn.store(true, std::memory_order_relaxed);
     quickAnalysisMode.store(false, std::memory_order_relaxed);
@@ -120,7 +120,7 @@ std::vector<Move> SearchEngine::bestLegalRootMoves(int& score)
 
 std::optional<std::string> SearchEngine::analyse(const std::optional<Move>& userMove, bool verbose)
 {
-    // Step 1.
+    // Step 1. Quick analysis of the position
     prepareSearch();
     int score = quickAnalysis(false, 0);
     int depth = analysisDepth();
@@ -134,18 +134,18 @@ std::optional<std::string> SearchEngine::analyse(const std::optional<Move>& user
         }
     }
 
-    // Steps 3 and 4.
+    // Step 3. The best moves: all the short answer says
     std::string list;
     for (const Move& move : best)
         list += (list.empty() ? "" : ", ") + move.toString();
     if (!verbose)
         return list;
 
-    // Step 5.
+    // Step 4. The position's score now and after the analysis
     std::string text = "Current position score: " + Evaluator::formatScore(evaluators[0]->evaluate(-MATE, MATE))
         + "\nCurrent position after " + std::to_string(depth) + " move(s) score: " + Evaluator::formatScore(score);
 
-    // Step 6. The user's move, searched one ply less deep
+    // Step 5. The user's move, searched one ply less deep
     if (userMove) {
         MoveList legal;
         moveGenerators[0]->generateMoves(legal, false, false, false);
@@ -169,7 +169,7 @@ std::optional<std::string> SearchEngine::analyse(const std::optional<Move>& user
         text += "\nYour move " + move.toString() + " (score: " + Evaluator::formatScore(-reply) + ")";
     }
 
-    // Steps 7 and 8.
+    // Step 6. The best moves with a game path for each
     text += "\n\nBest move(s) are:\n" + list + " (score: " + Evaluator::formatScore(score) + ")"
         + "\n\nGame path(s) could be:\n";
     for (const Move& move : best)
@@ -216,7 +216,7 @@ std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int pli
     // A path is no longer than the deepest search, so that one asked for
     // thousands of plies still ends within minutes.
     plies = std::min(plies, MAX_DEPTH);
-    setLevelMode(2);
+    setLevelMode(LevelMode::DEPTH);
     setDepthLimit(plies);
     setUseOpeningBook(false);
     quickAnalysisMode.store(true, std::memory_order_relaxed);

@@ -88,30 +88,14 @@ void replaceBookFile(const std::function<void(std::ostream&)>& writeLines)
     }
 }
 
-// The configuration was echoed when the engine was built: the builder's own
-// board and evaluator read it again without a word.
-class QuietConsole {
-public:
-    QuietConsole()
-        : saved(Main::interfaceMode())
-    {
-        if (saved == InterfaceMode::TEXT)
-            Main::setInterfaceMode(InterfaceMode::XBOARD);
-    }
-    ~QuietConsole() { Main::setInterfaceMode(saved); }
-    QuietConsole(const QuietConsole&) = delete;
-    QuietConsole& operator=(const QuietConsole&) = delete;
-
-private:
-    InterfaceMode saved;
-};
-
 // A private bit-board set on which the games are replayed.
 class ReplayBoard {
 public:
     explicit ReplayBoard(const ConfigFile& config)
     {
-        QuietConsole quiet;
+        // The configuration was echoed when the engine was built: the builder's
+        // own board and evaluator read it again without a word.
+        Main::QuietScope quiet;
         evaluator = std::make_unique<BitBoardEvaluator>(config);
         position = std::make_unique<BitBoardPosition>(evaluator->positionTables(), config, 1, false);
         evaluator->setPosition(*position);
@@ -192,7 +176,7 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
             }
             ++gameNumber;
 
-            // Steps 3 to 5. Tokens, result and mate mark
+            // Step 3. Tokens, result and mate mark
             std::vector<std::string> tokens = Main::splitTokens(text);
             if (tokens.size() < 2)
                 continue;
@@ -206,7 +190,7 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
                 tokens.back().pop_back();
             }
 
-            // Steps 6 to 8. Number, White's move, Black's move
+            // Step 4. Plies: a move number, White's move and Black's move a full move
             int count = static_cast<int>(tokens.size());
             int plies = count / 3 * 2 + (count % 3 == 2 ? 1 : 0);
             if (!full && plies <= 1) {
@@ -215,14 +199,14 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
             }
             maxPliesSeen = std::max(maxPliesSeen, plies);
 
-            // Steps 9 and 10. Replay, and for an open book judge the end.
+            // Step 5. Replay, and for an open book judge the end.
             std::vector<std::string> moves = board.replay(tokens, gameNumber, text);
             if (!full && !board.isBalanced()) {
                 ++skipped;
                 continue;
             }
 
-            // Step 11.
+            // Step 6. The line is kept; progress every 100 lines
             collected.emplace_back(std::move(moves));
             if (collected.size() % 100 == 0)
                 Main::writeLine(std::to_string(collected.size()));

@@ -77,7 +77,7 @@ int SearchEngine::splitSearch(int ply, int depth, int alpha, int beta, bool inCh
         rootScores.assign(moves.size(), -MATE);
     }
 
-    // Step 7.
+    // Step 7. Effective depth and the node's best so far
     const int effectiveDepth = inCheck ? depth + 1 : depth;
     int best = -MATE;
     std::optional<Move> bestMove;
@@ -103,7 +103,7 @@ int SearchEngine::splitSearch(int ply, int depth, int alpha, int beta, bool inCh
         first = 1;
     }
 
-    // Steps 9 to 11. Hand out one move per worker and wait for every report
+    // Step 9. Hand out one move per worker and wait for every report
     const int count = std::min(searchThreads, n - first);
     std::unique_lock<std::mutex> guard(splitLock);
     if (count > 0 && !splitStopping) {
@@ -126,7 +126,7 @@ int SearchEngine::splitSearch(int ply, int depth, int alpha, int beta, bool inCh
     }
     guard.unlock();
 
-    // Step 12. An aborted node's scores mean nothing: neither killers nor the
+    // Step 10. An aborted node's scores mean nothing: neither killers nor the
     // table get them. A fail-high is only a lower bound; anything else is
     // stored as an upper bound.
     if (isAborted())
@@ -138,7 +138,7 @@ int SearchEngine::splitSearch(int ply, int depth, int alpha, int beta, bool inCh
         storeTransposition(position, effectiveDepth, best, bound, *bestMove);
     }
 
-    // Step 13. No cut-off at a split node: every move was searched.
+    // Step 11. No cut-off at a split node: every move was searched.
     return best;
 }
 

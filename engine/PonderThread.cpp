@@ -75,11 +75,11 @@ void PonderThread::run()
         // instead could drop a request made before the thread first ran.
         changed.wait(lock, [this] { return state != IDLE || !running.load(std::memory_order_relaxed); });
 
-        // Step 2.
+        // Step 2. Shut down
         if (!running.load(std::memory_order_relaxed))
             return;
 
-        // Steps 3 and 4. The search runs without the lock, so that a stopper
+        // Step 3. Ponder. The search runs without the lock, so that a stopper
         // can take it. A stop that came before the search began leaves
         // nothing to do.
         if (state == PONDER_REQUESTED) {
@@ -92,7 +92,7 @@ void PonderThread::run()
             lock.lock();
         }
 
-        // Step 5. Idle again: tell a waiting stopper.
+        // Step 4. Idle again: tell a waiting stopper.
         state = IDLE;
         notifyIdle();
     }

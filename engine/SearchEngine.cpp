@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -96,13 +95,6 @@ void insertionSortDescending(MoveList& list, int count)
         }
         list[j + 1] = moving;
     }
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(
-        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 std::string boolText(bool value)
@@ -189,7 +181,7 @@ template<class P, class G, class E> struct SearchCore {
         if (engine.ponderingActive.load(std::memory_order_relaxed)
             || !engine.clockChecksOn.load(std::memory_order_relaxed))
             return false;
-        if (engine.levelMode() != 2)
+        if (engine.levelMode() != LevelMode::DEPTH)
             return true;
         return mainSearch && engine.quickAnalysisMode.load(std::memory_order_relaxed);
     }
@@ -273,8 +265,6 @@ template<class P, class G, class E> struct SearchCore {
         int alphaIndex = -1;
         bool anyLegal = false;
         bool first = true;
-        // At the root a move that ties the best comes back with its exact score.
-        const int r = ply == 0 ? 1 : 0;
         for (int i = 0; i < moves.size(); ++i) {
             const Move& move = moves[i];
             make(move);
@@ -283,28 +273,8 @@ template<class P, class G, class E> struct SearchCore {
                 continue;
             }
             anyLegal = true;
-            int v = 0;
-            if (!position.drawn) {
-                bool givesCheckNow = givesCheck(move);
-                bool done = false;
-                if (engine.useLateMoveReductions() && !reduced && !inCheck && !first && effectiveDepth > 1
-                    && move.orderingScore <= 0 && !givesCheckNow) {
-                    v = -search(ply + 1, std::max(0, effectiveDepth - 2), -alpha - 1, -alpha + r, false, scout,
-                        afterNull, true);
-                    done = v <= alpha;
-                }
-                if (!done) {
-                    if (first || scout || afterNull || reduced) {
-                        v = -search(
-                            ply + 1, effectiveDepth - 1, -beta, -alpha + r, givesCheckNow, scout, afterNull, reduced);
-                    } else {
-                        v = -search(
-                            ply + 1, effectiveDepth - 1, -alpha - 1, -alpha + r, givesCheckNow, true, false, false);
-                        if (alpha < v && v < beta)
-                            v = -search(ply + 1, effectiveDepth - 1, -beta, -v + r, givesCheckNow, false, false, false);
-                    }
-                }
-            }
+            int v = searchMadeMove(
+                move, ply, effectiveDepth, alpha, beta, inCheck, first, scout, afterNull, reduced, true);
             unmake();
             first = false;
             if (aborted())
@@ -339,6 +309,34 @@ template<class P, class G, class E> struct SearchCore {
                 position, effectiveDepth, best, TranspositionTable::BOUND_UPPER, moves[bestIndex]);
         }
         return best;
+    }
+
+    // The score of a move just made at a node of the given ply and effective
+    // depth, for the serial search and the split search's workers alike: a
+    // late-move reduction first, then the full window, or a null-window probe
+    // searched again when it lands inside the window. The workers reduce only
+    // moves scoring exactly 0 (reduceBelowZero off).
+    int searchMadeMove(const Move& move, int ply, int depth, int alpha, int beta, bool inCheck, bool first, bool scout,
+        bool afterNull, bool reduced, bool reduceBelowZero)
+    {
+        if (position.drawn)
+            return 0;
+        // At the root a move that ties the best comes back with its exact score.
+        const int r = ply == 0 ? 1 : 0;
+        const bool givesCheckNow = givesCheck(move);
+        const bool unscored = reduceBelowZero ? move.orderingScore <= 0 : move.orderingScore == 0;
+        if (engine.useLateMoveReductions() && !reduced && !inCheck && !first && depth > 1 && unscored
+            && !givesCheckNow) {
+            int v = -search(ply + 1, std::max(0, depth - 2), -alpha - 1, -alpha + r, false, scout, afterNull, true);
+            if (v <= alpha)
+                return v;
+        }
+        if (first || scout || afterNull || reduced)
+            return -search(ply + 1, depth - 1, -beta, -alpha + r, givesCheckNow, scout, afterNull, reduced);
+        int v = -search(ply + 1, depth - 1, -alpha - 1, -alpha + r, givesCheckNow, true, false, false);
+        if (alpha < v && v < beta)
+            v = -search(ply + 1, depth - 1, -beta, -v + r, givesCheckNow, false, false, false);
+        return v;
     }
 
     // The side passes. The en-passant right goes with the turn, and so does
@@ -438,15 +436,15 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
     , randomSource(std::random_device {}())
     , book(config)
 {
-    // Steps 1 to 3 are the member defaults above: settings, root history,
-    // generator, pondering lock, the worker sets and the book.
+    // Step 1. Worker sets of one size; the settings' defaults, the root
+    // history, the random generator and the book are the members' own.
     if (positions.size() != moveGenerators.size() || positions.size() != evaluators.size())
         throw std::invalid_argument("worker sets of different sizes");
 
-    // Step 4. The pondering thread starts here and goes idle.
+    // Step 2. The pondering thread starts here and goes idle.
     ponderThread = std::make_unique<PonderThread>(*this);
 
-    // Step 5. Per-thread state; with more than one worker set the search
+    // Step 3. Per-thread state; with more than one worker set the search
     // workers start here and wait for work.
     int n = workerCount();
     for (int i = 0; i < n; ++i)
@@ -465,7 +463,7 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
             && dynamic_cast<BitBoardEvaluator*>(evaluators[static_cast<size_t>(i)]);
     }
 
-    // Step 6. Ordering bonuses
+    // Step 4. Ordering bonuses
     betaCutBonus = config.getInt("MoveOrdering.KillerMove(Beta-Cut)");
     echo("MoveOrdering.KillerMove(Beta-Cut) = " + std::to_string(betaCutBonus));
     bestMoveBonus = config.getInt("MoveOrdering.KillerMove(Best-Move)");
@@ -475,16 +473,16 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
     tableExactBonus = config.getInt("MoveOrdering.TranspositionTableMove.ExactDepth");
     echo("MoveOrdering.TranspositionTableMove.ExactDepth = " + std::to_string(tableExactBonus));
 
-    // Step 7. Transposition table
+    // Step 5. Transposition table
     transpositionTable = std::make_unique<TranspositionTable>(transpositionTableEntries(config));
 
-    // Step 8. Algorithm settings
+    // Step 6. Algorithm settings
     readSettings(config);
 
-    // Step 9.
+    // Step 7. The settings' echo ends with an empty line
     echo("");
 
-    // Step 10. Opening book
+    // Step 8. Opening book
     book.loadBook("Morvain.book");
 }
 
@@ -538,7 +536,7 @@ void SearchEngine::readSettings(const ConfigFile& config)
     }
     if (config.containsKey(optional + "Algorithm.Level.Mode.Default")) {
         std::string mode = config.getString(optional + "Algorithm.Level.Mode.Default");
-        setLevelMode(mode == "Time" ? 1 : mode == "Depth" ? 2 : 3);
+        setLevelMode(mode == "Time" ? LevelMode::TIME : mode == "Depth" ? LevelMode::DEPTH : LevelMode::TIME_AND_DEPTH);
         echo("Algorithm.Level.Mode.Default = " + std::to_string(levelMode()));
     }
     if (config.containsKey(optional + "Algorithm.Level.TimeMoves.Default")) {
@@ -576,6 +574,16 @@ int SearchEngine::search(
     if (bitBoardStructure)
         return BitBoardCore(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
     return GenericCore(*this, thread).search(ply, depth, alpha, beta, inCheck, scout, afterNull, reduced);
+}
+
+int SearchEngine::searchSplitMove(
+    int thread, const Move& move, int ply, int depth, int alpha, int beta, bool inCheck, bool first)
+{
+    if (bitBoardStructure)
+        return BitBoardCore(*this, thread)
+            .searchMadeMove(move, ply, depth, alpha, beta, inCheck, first, false, false, false, false);
+    return GenericCore(*this, thread)
+        .searchMadeMove(move, ply, depth, alpha, beta, inCheck, first, false, false, false, false);
 }
 
 int SearchEngine::quiescence(int thread, int ply, int alpha, int beta, bool inCheck)
@@ -831,17 +839,17 @@ void SearchEngine::prepareSearch()
         state->quiescenceNodes.store(0, std::memory_order_relaxed);
         state->abort.store(false, std::memory_order_relaxed);
     }
-    // Step 4.
+    // Step 4. No clock checks until the first iteration is done
     clockChecksOn.store(false, std::memory_order_relaxed);
     // Step 5. Killers, lengths kept
     for (auto& state : threads) {
         std::fill(state->betaCutKillers.begin(), state->betaCutKillers.end(), std::nullopt);
         std::fill(state->bestMoveKillers.begin(), state->bestMoveKillers.end(), std::nullopt);
     }
-    // Step 6.
+    // Step 6. Root history
     for (auto& row : *rootHistory)
         row.fill(0);
-    // Step 7.
+    // Step 7. The clock starts
     searchStartTime.store(now(), std::memory_order_relaxed);
 }
 
@@ -919,13 +927,13 @@ std::optional<Move> SearchEngine::chooseFinalMove(int score)
     }
     if (best.empty())
         return std::nullopt;
-    // Steps 2 and 3.
+    // Step 2. Log them
     logLine("Best Moves Count = " + std::to_string(best.size()));
     std::string text = "Best Moves: ";
     for (const Move& move : best)
         text += move.toString() + " ";
     logLine(text);
-    // Step 4. Those found best most often over the iterations
+    // Step 3. Those found best most often over the iterations
     int most = 0;
     for (const Move& move : best)
         most = std::max(most, (*rootHistory)[static_cast<size_t>(move.fromSquare)][static_cast<size_t>(move.toSquare)]);
@@ -934,13 +942,13 @@ std::optional<Move> SearchEngine::chooseFinalMove(int score)
         if ((*rootHistory)[static_cast<size_t>(move.fromSquare)][static_cast<size_t>(move.toSquare)] == most)
             kept.push_back(move);
     }
-    // Step 5.
+    // Step 4. Log the final moves; they are the candidates
     text = "Final Moves: ";
     for (const Move& move : kept)
         text += move.toString() + " ";
     logLine(text);
     candidates = kept;
-    // Step 6.
+    // Step 5. A random one of them
     size_t pick = std::uniform_int_distribution<size_t>(0, kept.size() - 1)(randomSource);
     return kept[pick];
 }
@@ -986,25 +994,20 @@ std::optional<Move> SearchEngine::think()
     // Step 1. Book
     if (useOpeningBook() && position.fromStartPosition) {
         if (std::optional<std::string> text = book.bookMove(position.history)) {
-            MoveList legal;
-            moveGenerators[0]->generateMoves(legal, false, false, false);
-            std::string wanted = lowerCase(*text);
-            for (const Move& move : legal) {
-                if (lowerCase(move.toString()) == wanted) {
-                    movesMadeValue.store(movesMade() + 1, std::memory_order_relaxed);
-                    return move;
-                }
+            if (std::optional<Move> move = moveGenerators[0]->findMove(*text)) {
+                movesMadeValue.store(movesMade() + 1, std::memory_order_relaxed);
+                return move;
             }
         }
     }
 
-    // Steps 2 to 5. Preparation and headers
+    // Step 2. Preparation and the log's headers
     engineMovedSinceReset.store(true, std::memory_order_relaxed);
     prepareSearch();
     logLine("turn: " + std::to_string(position.historySize() / 2 + 1) + ".");
     int mode = levelMode();
     bool fixedTime = fixedTimePerMove.load(std::memory_order_relaxed) || isMoveTimeLevel();
-    if (mode & 1) {
+    if (mode & LevelMode::TIME) {
         if (fixedTime)
             logLine("timeForPuzzle = " + std::to_string(fixedMoveAllowance()));
         else
@@ -1012,7 +1015,7 @@ std::optional<Move> SearchEngine::think()
     }
     logLine("ply  score  time     nodes  pv");
 
-    // Step 6. Depth 1
+    // Step 3. Depth 1
     searching.store(true, std::memory_order_relaxed);
     int c = searchRoot(1, -MATE, MATE);
     printSearchInfo(1, c);
@@ -1024,7 +1027,7 @@ std::optional<Move> SearchEngine::think()
         searching.store(false, std::memory_order_relaxed);
     };
 
-    // Step 7. A first iteration that was stopped, or that sees every move
+    // Step 4. A first iteration that was stopped, or that sees every move
     // mated, still plays a legal move when there is one.
     if (isAborted() || c <= -MATE) {
         std::optional<Move> move = fallbackMove();
@@ -1035,19 +1038,19 @@ std::optional<Move> SearchEngine::think()
         return move;
     }
 
-    // Step 8.
+    // Step 5. The first iteration stands; the clock is checked from now on
     keepCompletedIteration();
     clockChecksOn.store(true, std::memory_order_relaxed);
     int completed = 1;
 
-    // Step 9. Iterative deepening
+    // Step 6. Iterative deepening
     while (true) {
         int next = completed + 1;
         if (next > MAX_DEPTH)
             break;
-        if ((mode & 2) && depthLimit() < next)
+        if ((mode & LevelMode::DEPTH) && depthLimit() < next)
             break;
-        if (mode & 1) {
+        if (mode & LevelMode::TIME) {
             int64_t spent = elapsed();
             if (fixedTime) {
                 if (3 * spent >= 2 * fixedMoveAllowance() - spent)
@@ -1085,7 +1088,7 @@ std::optional<Move> SearchEngine::think()
         completed = next;
     }
 
-    // Steps 10 to 12.
+    // Step 7. Clock, then the final choice among the best moves
     finish();
     if (completed == 1 && !useQuiescence())
         c = filterLegalRootMoves();

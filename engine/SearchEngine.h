@@ -23,6 +23,13 @@ class PonderThread;
 class Position;
 class SearchWorker;
 
+// What limits a search: bit 1 the clock, bit 2 the depth limit.
+namespace LevelMode {
+inline constexpr int TIME = 1;
+inline constexpr int DEPTH = 2;
+inline constexpr int TIME_AND_DEPTH = TIME | DEPTH;
+} // namespace LevelMode
+
 // The one search of a Game: opening book, iterative deepening under the
 // level's depth and clock limits, the final choice among equal moves, the
 // clock and the settings. It speaks no protocol: the console and the window
@@ -68,6 +75,10 @@ public:
     // Search core.
     int search(
         int thread, int ply, int depth, int alpha, int beta, bool inCheck, bool scout, bool afterNull, bool reduced);
+    // A split-node move a worker has made on its position: the serial search's
+    // move step, never as a scout, after-null or reduced search.
+    int searchSplitMove(
+        int thread, const Move& move, int ply, int depth, int alpha, int beta, bool inCheck, bool first);
     int quiescence(int thread, int ply, int alpha, int beta, bool inCheck);
     // Orders the list for the search: partial sorts only its scored prefix.
     static void sortMoves(MoveList& list, bool partial);
@@ -217,7 +228,7 @@ private:
     int tableExactBonus = 0;
 
     std::atomic<int> randomMistakes { 0 };
-    std::atomic<int> levelModeValue { 1 };
+    std::atomic<int> levelModeValue { LevelMode::TIME };
     std::atomic<int> movesPerControlValue { 0 };
     std::atomic<int64_t> timePerControlValue { 300000 };
     std::atomic<int64_t> incrementValue { 0 };

@@ -4,7 +4,6 @@
 #include "Position.h"
 #include "SearchEngine.h"
 
-#include <algorithm>
 #include <exception>
 
 SearchWorker::SearchWorker(int index, SearchEngine& searchEngine)
@@ -91,34 +90,9 @@ void SearchWorker::run()
 
 int SearchWorker::searchTask(const Task& t)
 {
-    // At the root a move that ties the best comes back with its exact score.
-    const int r = t.ply == 0 ? 1 : 0;
     Position& position = *t.position;
     position.makeMove(t.move);
-    int v = 0;
-    if (!position.drawn) {
-        bool givesCheck = position.isCheck(&t.move);
-        bool done = false;
-        // Only moves without any ordering score are reduced here.
-        if (engine.useLateMoveReductions() && !t.inCheck && t.depth > 1 && !t.isFirst && t.move.orderingScore == 0
-            && !givesCheck) {
-            v = -engine.search(workerIndex, t.ply + 1, std::max(0, t.depth - 2), -t.alpha - 1, -t.alpha + r, false,
-                false, false, true);
-            done = v <= t.alpha;
-        }
-        if (!done) {
-            if (t.isFirst) {
-                v = -engine.search(
-                    workerIndex, t.ply + 1, t.depth - 1, -t.beta, -t.alpha + r, givesCheck, false, false, false);
-            } else {
-                v = -engine.search(
-                    workerIndex, t.ply + 1, t.depth - 1, -t.alpha - 1, -t.alpha + r, givesCheck, true, false, false);
-                if (t.alpha < v && v < t.beta)
-                    v = -engine.search(
-                        workerIndex, t.ply + 1, t.depth - 1, -t.beta, -v + r, givesCheck, false, false, false);
-            }
-        }
-    }
+    const int v = engine.searchSplitMove(workerIndex, t.move, t.ply, t.depth, t.alpha, t.beta, t.inCheck, t.isFirst);
     position.unmakeMove();
     return v;
 }

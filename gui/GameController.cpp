@@ -27,6 +27,17 @@ bool GameController::isHistoryEmpty() const
     return mainGame->getPosition(0).historySize() == 0;
 }
 
+bool GameController::hasGameToSave() const
+{
+    const Position& position = mainGame->getPosition(0);
+    return position.historySize() > 0 || !position.fromStartPosition;
+}
+
+void GameController::followPositionSideToMove()
+{
+    sideToMoveValue = mainGame->getPosition(0).getSideToMove();
+}
+
 std::string GameController::floatText(float value)
 {
     char buffer[64];
@@ -111,7 +122,8 @@ void GameController::prepareQuit(const std::optional<WindowData>& windowData)
     requestExit();
     // A match ends at its next ply once it sees the request.
     EventThread::waitUntil([this] { return !matchRunning.load(std::memory_order_acquire); });
-    if (!isHistoryEmpty())
+    stopAutoPlayAndWait();
+    if (hasGameToSave())
         saveGame("LastGame.pgn", true, windowData);
 }
 

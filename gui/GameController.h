@@ -73,6 +73,10 @@ public:
     // Empty when position 0 can be played, else why not.
     std::string playabilityProblem() const;
     bool isHistoryEmpty() const;
+    // The game has moves or a set-up position: leaving asks and saves it.
+    bool hasGameToSave() const;
+    // guiSideToMove = position 0's side to move.
+    void followPositionSideToMove();
     int takeBacksUsed() const { return takeBacks; }
     int hintsUsed() const { return hints; }
 

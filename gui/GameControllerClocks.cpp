@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int LEVEL_MODE_DEPTH = 2;
-
 int clampToInt(int64_t value)
 {
     return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
@@ -57,7 +55,7 @@ std::string GameController::clockText(int side)
         return direction == 0 ? std::string("--:--") : formatClock(clock == 0 ? clock1Millis : clock2Millis, false);
     };
     auto engineClock = [](Game& game) {
-        return game.getEngine().levelMode() == LEVEL_MODE_DEPTH ? std::string("--:--")
+        return game.getEngine().levelMode() == LevelMode::DEPTH ? std::string("--:--")
                                                                 : formatClock(engineClockMillis(game), false);
     };
     if (twoHumansValue)

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int LEVEL_MODE_TIME = 1;
-constexpr int LEVEL_MODE_BOTH = 3;
-
 std::string boolText(bool value)
 {
     return value ? "true" : "false";
@@ -152,7 +149,7 @@ void GameController::loadGame(const std::string& fileName, MainWindow* window)
         } else if (key == "ComputerLevel") {
             if (tokens.size() < 13 || tokens.size() > 15)
                 continue;
-            int levelMode = read.integer(0, LEVEL_MODE_TIME, LEVEL_MODE_BOTH);
+            int levelMode = read.integer(0, LevelMode::TIME, LevelMode::TIME_AND_DEPTH);
             int time = read.integer(1);
             int depth = read.integer(2, 1, SearchEngine::MAX_DEPTH);
             bool quiescence = read.boolean(3);

@@ -2,12 +2,13 @@
 # Rebuilds the shipped "Morvain.book" from a file of games in PGN with SAN
 # moves: every game is cut to its first moves, the program's own
 # "createopenbook" keeps the openings that end balanced, and the new book is
-# checked to load before it replaces the old one.
+# checked to load before it replaces the old one. The shipped book comes
+# from scripts/games.pgn, the default.
 #
 #   scripts/build-book.sh [games.pgn] [moves per game, default 10]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-games=$(realpath "${1:-$root/../shared/data/games.pgn}")
+games=$(realpath "${1:-$root/scripts/games.pgn}")
 moves=${2:-10}
 program="$root/build/morvain"
 [ -x "$program" ] || { echo "build the program first: $program" >&2; exit 1; }

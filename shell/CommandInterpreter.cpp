@@ -9,8 +9,6 @@
 #include "Position.h"
 #include "SearchEngine.h"
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 namespace {
@@ -22,13 +20,6 @@ int integerArgument(const std::string& text)
     if (!ConfigFile::parseInt(text, value))
         throw std::invalid_argument("not a number: " + text);
     return value;
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(
-        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // A decimal integer of up to 64 bits: clocks and times may be large.
@@ -98,12 +89,12 @@ bool CommandInterpreter::execute(const Tokens& tokens)
     // Step 2. From here on no search runs.
     stopPondering();
 
-    // Step 3.
+    // Step 3. Console commands
     if (executeCommand(tokens))
         return true;
 
     try {
-        // Step 4.
+        // Step 4. Leaving saves the game
         const std::string& word = tokens.at(0);
         if (word == "exit" || word == "quit") {
             saveGame("LastGame.pgn");
@@ -111,16 +102,9 @@ bool CommandInterpreter::execute(const Tokens& tokens)
         }
 
         // Step 5. Move entry
-        MoveList moves;
+        std::optional<Move> found;
         if (canPlay())
-            generator.generateMoves(moves, false, false, false);
-        std::string typed = lowerCase(word);
-        const Move* found = nullptr;
-        for (const Move& move : moves)
-            if (move.toString() == typed) {
-                found = &move;
-                break;
-            }
+            found = generator.findMove(word);
         if (!found) {
             Main::writeLine("Unknown command");
             return true;
@@ -429,26 +413,28 @@ bool CommandInterpreter::engineCommand(const Tokens& tokens)
     }
     if ((word == "depth" || word == "sd") && hasArgument) {
         engine.setDepthLimit(integerArgument(argument));
-        if (engine.levelMode() == 1)
-            engine.setLevelMode(3);
+        if (engine.levelMode() == LevelMode::TIME)
+            engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
     }
     // "level" and "st" with three arguments: moves, base, increment. "st"
     // with one argument is the protocol's fixed time per move in seconds.
     if ((word == "level" || word == "st") && tokens.size() >= 4) {
         engine.setLevel(integerArgument(tokens[1]), baseTimeArgument(tokens[2]), secondsArgument(tokens[3]));
-        if (engine.levelMode() == 2)
-            engine.setLevelMode(3);
+        if (engine.levelMode() == LevelMode::DEPTH)
+            engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
     }
     if (word == "st" && hasArgument) {
         engine.setMoveTime(secondsArgument(argument));
-        if (engine.levelMode() == 2)
-            engine.setLevelMode(3);
+        if (engine.levelMode() == LevelMode::DEPTH)
+            engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
     }
     if (word == "levelmode" && (argument == "depth" || argument == "time" || argument == "time&depth")) {
-        engine.setLevelMode(argument == "depth" ? 2 : argument == "time" ? 1 : 3);
+        engine.setLevelMode(argument == "depth" ? LevelMode::DEPTH
+                : argument == "time"            ? LevelMode::TIME
+                                                : LevelMode::TIME_AND_DEPTH);
         return true;
     }
     if (word == "go") {

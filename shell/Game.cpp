@@ -36,23 +36,6 @@ int availableProcessors()
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-// Messages of the probe set stay off the console: it is no worker.
-class SilentConsole {
-public:
-    SilentConsole()
-        : saved(Main::interfaceMode())
-    {
-        if (saved != InterfaceMode::GRAPHIC)
-            Main::setInterfaceMode(InterfaceMode::XBOARD);
-    }
-    ~SilentConsole() { Main::setInterfaceMode(saved); }
-    SilentConsole(const SilentConsole&) = delete;
-    SilentConsole& operator=(const SilentConsole&) = delete;
-
-private:
-    InterfaceMode saved;
-};
-
 using BuildSet = void (*)(const ConfigFile&, int, bool, std::unique_ptr<Evaluator>&, std::unique_ptr<Position>&,
     std::unique_ptr<MoveGenerator>&);
 
@@ -85,14 +68,15 @@ Game::Game(const ConfigFile& config)
     if (n > MAX_WORKERS)
         n = MAX_WORKERS;
 
-    // Step 2.
+    // Step 2. The count is kept and shown
     ProcessorsCount = n;
     Main::showMessage("ProcessorsCount = " + std::to_string(n), false);
 
-    // Step 3.
+    // Step 3. Board structure
     std::string structure = config.getString("BoardStructure");
 
-    // Steps 4 and 5. The worker sets, 0 first; only complete sets are kept.
+    // Step 4. The worker sets, 0 first, and the probe set; only complete
+    // sets are kept.
     try {
         for (int i = 0; i < n; ++i) {
             std::unique_ptr<Evaluator> evaluator;
@@ -104,14 +88,15 @@ Game::Game(const ConfigFile& config)
             moveGenerators.push_back(std::move(generator));
         }
         // The probe needs no repetition memory, so its table is sized as
-        // for the largest worker count.
-        SilentConsole silent;
+        // for the largest worker count. Its messages stay off the console:
+        // it is no worker.
+        Main::QuietScope quiet;
         buildWorkerSet(config, structure, MAX_WORKERS, false, probeEvaluator, probePosition, probeGenerator);
     } catch (const std::exception& error) {
         Main::reportException(error);
     }
 
-    // Step 6. The search engine over all worker sets.
+    // Step 5. The search engine over all worker sets.
     try {
         std::vector<Position*> workerPositions;
         std::vector<MoveGenerator*> workerGenerators;
@@ -126,7 +111,7 @@ Game::Game(const ConfigFile& config)
         Main::reportException(error);
     }
 
-    // Step 7. Banner
+    // Step 6. Banner
     for (int i = 0; i < 4; ++i)
         Main::showMessage("", false);
     Main::showMessage(Main::title, false);
@@ -331,15 +316,15 @@ bool Game::checkGameEnd(bool claimDraws, bool announce)
     // The search scores every pawnless ending with at most a minor piece a
     // side as drawn, but only one where no mate can arise ends the game: a
     // knight against a bishop can still be mated, and a GUI refuses the claim.
-    if (position.drawn && !(position.drawReason == 1 && !noMatePossible(position))) {
+    if (position.drawn && !(position.drawReason == DrawReason::INSUFFICIENT_MATERIAL && !noMatePossible(position))) {
         int reason = position.drawReason;
-        if (claimDraws || reason == 1) {
+        if (claimDraws || reason == DrawReason::INSUFFICIENT_MATERIAL) {
             if (announce) {
-                if (reason == 1)
+                if (reason == DrawReason::INSUFFICIENT_MATERIAL)
                     Main::log("1/2-1/2 {Draw by insufficient material}", true, true);
-                else if (reason == 2)
+                else if (reason == DrawReason::FIFTY_MOVES)
                     Main::log("1/2-1/2 {Draw by 50 move rule}", true, true);
-                else if (reason == 3)
+                else if (reason == DrawReason::REPETITION)
                     Main::log("1/2-1/2 {Draw by triple repetition}", true, true);
             }
             Main::log("", true, false);

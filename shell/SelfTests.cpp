@@ -126,7 +126,7 @@ std::string halfPoints(int points)
 void CommandInterpreter::epdTest(const std::string& fileName)
 {
     try {
-        // Step 1.
+        // Step 1. The suite and the results file
         std::ifstream in(fileName);
         if (!in.is_open())
             throw std::runtime_error("cannot open " + fileName);
@@ -134,14 +134,14 @@ void CommandInterpreter::epdTest(const std::string& fileName)
         if (!results.is_open())
             throw std::runtime_error("cannot write epdtest");
 
-        // Steps 2 and 3.
+        // Step 2. A fixed time for every position, and the totals
         FixedTimeRun fixedTime(engine);
         int lineNumber = 0;
         int points = 0;
         int64_t totalTime = 0;
         uint64_t totalNodes = 0;
 
-        // Step 4. A line that cannot be processed ends where it fails, without a word.
+        // Step 3. One record a line. A line that cannot be processed ends where it fails, without a word.
         std::string line;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r')
@@ -206,7 +206,7 @@ void CommandInterpreter::epdTest(const std::string& fileName)
         if (in.bad())
             throw std::runtime_error("cannot read " + fileName);
 
-        // Step 5.
+        // Step 4. Totals and points
         Main::writeLine("Time (s) = " + std::to_string(totalTime / 1000));
         Main::writeLine("Nodes = " + std::to_string(totalNodes));
         in.close();

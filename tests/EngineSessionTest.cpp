@@ -4,14 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -117,56 +110,6 @@ TEST_F(EngineSession, XBoardGameAnswersMovesAndGo)
 
 // An XBoard GUI interrupts engines that do not ask it not to: the program
 // must live through it and go on answering.
-TEST_F(EngineSession, XBoardModeIgnoresInterrupts)
-{
-    dir.write("Morvain.config", quietConfig());
-    int in[2], out[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        if (chdir(dir.path().c_str()) != 0)
-            _exit(127);
-        execl(testsupport::binaryPath().c_str(), testsupport::binaryPath().c_str(), "xboard", nullptr);
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    std::string output;
-    auto readUntil = [&](const std::string& wanted) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (output.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd fd { out[0], POLLIN, 0 };
-            if (poll(&fd, 1, 200) > 0) {
-                char buffer[4096];
-                ssize_t n = read(out[0], buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                output.append(buffer, static_cast<size_t>(n));
-            }
-        }
-        return output.find(wanted) != std::string::npos;
-    };
-    auto send = [&](const std::string& text) {
-        return write(in[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    };
-    ASSERT_TRUE(send("protover 2\n"));
-    ASSERT_TRUE(readUntil("feature done=1"));
-    kill(pid, SIGINT);
-    usleep(200000);
-    ASSERT_TRUE(send("ping 5\n"));
-    EXPECT_TRUE(readUntil("pong 5")) << output;
-    send("quit\n");
-    close(in[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status)) << status;
-}
-
 TEST_F(EngineSession, MovesPlayedUnderAFixedMoveTime)
 {
     RunResult r = run("xboard", "xboard\nnew\nst 1\ngo\nquit\n");

@@ -16,7 +16,9 @@
 
 namespace {
 
-// Standard output goes to /dev/null while the interpreter talks.
+// Standard output goes to /dev/null while the interpreter talks: the quiet
+// scope stops the console messages, the file descriptor the lines written
+// straight out. The fuzzed "xboard" command changes the mode; it is put back.
 class QuietOutput {
 public:
     QuietOutput()
@@ -27,7 +29,6 @@ public:
         int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::close(null);
-        Main::setInterfaceMode(InterfaceMode::XBOARD);
     }
     ~QuietOutput()
     {
@@ -42,6 +43,7 @@ public:
 private:
     int saved;
     InterfaceMode mode;
+    Main::QuietScope quiet;
 };
 
 const char* const commandWords[] = {

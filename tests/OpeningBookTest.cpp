@@ -13,14 +13,14 @@
 
 namespace {
 
-// Runs each test in a directory of its own, where the book and the log live.
+// Runs each test in a directory of its own, where the book and the log live,
+// without console messages.
 class OpeningBookTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         previous = getcwd(buffer, sizeof buffer) ? buffer : ".";
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        Main::setInterfaceMode(InterfaceMode::XBOARD);
     }
     void TearDown() override { ASSERT_EQ(chdir(previous.c_str()), 0); }
 
@@ -40,6 +40,7 @@ protected:
         return counts;
     }
 
+    Main::QuietScope quiet;
     testsupport::WorkDir dir;
     ConfigFile config = ConfigFile::fromText("");
     std::vector<std::unique_ptr<OpeningBook>> books;

@@ -16,7 +16,7 @@ protected:
         changes["LogicalProcessorsCount"] = std::to_string(workers);
         changes["<OptionalValue>Algorithm.OpenBook.Default"] = "false";
         build(changes);
-        engine().setLevelMode(2);
+        engine().setLevelMode(LevelMode::DEPTH);
     }
 
     int legalMoveCount()

@@ -67,7 +67,7 @@ TEST_F(SearchEngineTest, DefaultsHoldWithoutOptionalKeys)
             "<OptionalValue>Algorithm.Pondering.Default", "<OptionalValue>Algorithm.Level.Mode.Default",
             "<OptionalValue>Algorithm.Level.TimeMoves.Default", "<OptionalValue>Algorithm.Level.Time.Default",
             "<OptionalValue>Algorithm.Level.TimeIncrement.Default", "<OptionalValue>Algorithm.Level.Depth.Default" });
-    EXPECT_EQ(engine().levelMode(), 1);
+    EXPECT_EQ(engine().levelMode(), LevelMode::TIME);
     EXPECT_EQ(engine().timePerControl(), 300000);
     EXPECT_EQ(engine().incrementPerMove(), 0);
     EXPECT_EQ(engine().movesPerControl(), 0);
@@ -217,7 +217,7 @@ TEST_F(SearchEngineTest, DepthLevelRunsEveryIterationWhateverTheClock)
 {
     build({ { "<OptionalValue>Algorithm.OpenBook.Default", "false" } });
     engine().setLevel(0, 1, 0);
-    engine().setLevelMode(2);
+    engine().setLevelMode(LevelMode::DEPTH);
     engine().setDepthLimit(4);
     setFen(MIDDLE_GAME);
     std::optional<Move> move = engine().think();
@@ -252,7 +252,7 @@ TEST_F(SearchEngineTest, ClockLevelsKeepWithinTheirAllowance)
         { "move time", [](SearchEngine& e) { e.setMoveTime(400); }, 400 },
     };
     for (const Case& c : cases) {
-        engine().setLevelMode(1);
+        engine().setLevelMode(LevelMode::TIME);
         c.level(engine());
         auto start = Clock::now();
         ASSERT_TRUE(engine().think()) << c.name;
@@ -274,7 +274,7 @@ TEST_F(SearchEngineTest, BookMovesCountOnlyAsMoves)
     EXPECT_FALSE(engine().hasMovedSinceReset());
     // From a set-up position the book is not asked.
     setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    engine().setLevelMode(2);
+    engine().setLevelMode(LevelMode::DEPTH);
     engine().setDepthLimit(2);
     ASSERT_TRUE(engine().think());
     EXPECT_TRUE(engine().hasMovedSinceReset());
@@ -293,7 +293,7 @@ TEST_F(SearchEngineTest, PositionWithoutBothKingsIsRefused)
 TEST_F(SearchEngineTest, SearchSignature)
 {
     build({ { "<OptionalValue>Algorithm.OpenBook.Default", "false" } });
-    engine().setLevelMode(2);
+    engine().setLevelMode(LevelMode::DEPTH);
     engine().setDepthLimit(6);
     uint64_t nodes = 0;
     for (const std::string& fen : searchPositions()) {

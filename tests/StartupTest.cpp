@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sched.h>
 #include <sys/stat.h>
@@ -250,6 +251,49 @@ TEST_F(Startup, WriteProtectedLogDoesNotStopTextOutput)
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Unknown command\n"), std::string::npos) << r.out;
 }
+
+// Ctrl-C ends the console, also after the silent probe set of the start and
+// the book builder's private board were built; the XBoard mode, chosen by the
+// argument or by the command, goes on and answers.
+struct InterruptCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string commands;
+    std::string answer; // the last line the commands are answered with
+    bool ends;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Interrupt : public Startup, public testing::WithParamInterface<InterruptCase> { };
+
+TEST_P(Interrupt, EndsTheConsoleButNotTheXboardMode)
+{
+    const InterruptCase& c = GetParam();
+    dir.write("games.pgn", "1. e4 e5 2. Nf3 Nc6 1/2-1/2\n");
+    testsupport::Session session(dir, c.args);
+    ASSERT_TRUE(session.send(c.commands));
+    ASSERT_TRUE(session.readUntil(c.answer)) << session.output();
+    session.signal(SIGINT);
+    if (!c.ends) {
+        ASSERT_TRUE(session.send("ping 9\n"));
+        EXPECT_TRUE(session.readUntil("pong 9")) << session.output();
+    }
+    auto r = session.finish();
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, c.ends ? 128 + SIGINT : 0) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Interrupt,
+    testing::Values(InterruptCase { "TextModeAfterStart", { "textmode" }, "ping 1\n", "pong 1", true },
+        InterruptCase {
+            "TextModeAfterBookBuild", { "textmode" }, "createopenbook games.pgn\n", "entries loaded and", true },
+        InterruptCase { "XboardCommand", { "textmode" }, "xboard\nping 1\n", "pong 1", false },
+        InterruptCase { "XboardMode", { "xboard" }, "createopenbook games.pgn\nping 1\n", "pong 1", false }),
+    [](const testing::TestParamInfo<InterruptCase>& test) { return std::string(test.param.name); });
 
 TEST_F(Startup, EveryStartBeginsWithAnEmptyLog)
 {

@@ -161,7 +161,7 @@ TEST_F(Generator, LeavesThePositionAsItWas)
     };
     for (const char* fen : fens) {
         position.setBoardFromFen(fen);
-        position.drawReason = 3;
+        position.drawReason = DrawReason::REPETITION;
         Snapshot before = Snapshot::of(position);
         MoveList list;
         for (bool captures : { false, true })

@@ -187,10 +187,10 @@ TEST_F(BitBoard, DrawRules)
     position.setBoardFromFen("4k3/8/8/8/8/8/8/4K1N1 w - - 99 80");
     make("g1f3");
     EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, 2);
+    EXPECT_EQ(position.drawReason, DrawReason::FIFTY_MOVES);
     position.unmakeMove();
     EXPECT_FALSE(position.drawn);
-    EXPECT_EQ(position.drawReason, 0);
+    EXPECT_EQ(position.drawReason, DrawReason::NONE);
     position.setBoardFromFen("4k3/8/8/8/8/8/8/4K1N1 w - - 98 80");
     make("g1f3");
     EXPECT_FALSE(position.drawn);
@@ -202,15 +202,15 @@ TEST_F(BitBoard, DrawRules)
     EXPECT_FALSE(position.drawn);
     make("f6g8");
     EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, 3);
+    EXPECT_EQ(position.drawReason, DrawReason::REPETITION);
     position.unmakeMove();
     EXPECT_FALSE(position.drawn);
-    EXPECT_EQ(position.drawReason, 0);
+    EXPECT_EQ(position.drawReason, DrawReason::NONE);
 
     position.setBoardFromFen("4k3/8/8/8/8/8/5n2/4KB2 w - - 0 1");
     make("e1f2");
     EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, 1);
+    EXPECT_EQ(position.drawReason, DrawReason::INSUFFICIENT_MATERIAL);
 }
 
 TEST_F(BitBoard, MakeThenUnmakeRestoresEverything)

@@ -79,7 +79,7 @@ TEST_P(PositionRules, DrawsTheThirdRepetitionWithinTheReversiblePlies)
     EXPECT_FALSE(position.drawn);
     play({ "g1f3", "g8f6", "f3g1", "f6g8" });
     EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, 3);
+    EXPECT_EQ(position.drawReason, DrawReason::REPETITION);
 
     // A pawn move in between starts the count again.
     position.newGame(false);
@@ -101,7 +101,7 @@ TEST_P(PositionRules, DrawsByTheFiftyMoveRuleAndBareMaterial)
     position.setBoardFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 99 80");
     play({ "a1a2" });
     EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, 2);
+    EXPECT_EQ(position.drawReason, DrawReason::FIFTY_MOVES);
 
     position.setBoardFromFen("4k3/8/8/8/8/8/2p5/1N2K3 w - - 0 1");
     play({ "b1c3" });
@@ -109,7 +109,7 @@ TEST_P(PositionRules, DrawsByTheFiftyMoveRuleAndBareMaterial)
     position.setBoardFromFen("4k3/8/8/8/8/8/2p5/1N2K3 w - - 0 1");
     play({ "e1d2", "e8d7", "d2c2" });
     EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, 1);
+    EXPECT_EQ(position.drawReason, DrawReason::INSUFFICIENT_MATERIAL);
 }
 
 // The draw state comes back with the move taken back, also when the
@@ -122,12 +122,12 @@ TEST_P(PositionRules, UnmakeRestoresTheDrawState)
     play({ "b1c3" });
     position.unmakeMove();
     EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, 3);
+    EXPECT_EQ(position.drawReason, DrawReason::REPETITION);
     MoveList legal;
     generator.generateMoves(legal, false, false, true);
     EXPECT_EQ(legal.size(), 20);
     EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, 3);
+    EXPECT_EQ(position.drawReason, DrawReason::REPETITION);
     position.unmakeMove();
     EXPECT_FALSE(position.drawn);
     EXPECT_EQ(position.consistencyProblem(), "");
@@ -336,7 +336,7 @@ TEST(RepetitionReplay, ComparesSideEnPassantAndBoardButNotCastlingRights)
         EXPECT_FALSE(position.drawn);
         playOn(board, { "e7e8" });
         EXPECT_TRUE(position.drawn);
-        EXPECT_EQ(position.drawReason, 3);
+        EXPECT_EQ(position.drawReason, DrawReason::REPETITION);
 
         // The position after the double step differs in its en-passant file.
         position.newGame(false);

@@ -176,17 +176,17 @@ TEST_P(EveryStructure, InsufficientMaterialOnlyWithoutPawnsAndThreeUnitsEach)
     };
     for (const Case& c : cases) {
         position.setBoardFromFen(c.fen);
-        position.drawReason = 0;
+        position.drawReason = DrawReason::NONE;
         position.checkInsufficientMaterial();
         EXPECT_EQ(position.drawn, c.drawn) << c.fen;
         EXPECT_EQ(position.drawReason, c.drawn ? 1 : 0) << c.fen;
     }
     // A draw already there stays.
     position.drawn = true;
-    position.drawReason = 2;
+    position.drawReason = DrawReason::FIFTY_MOVES;
     position.checkInsufficientMaterial();
     EXPECT_TRUE(position.drawn);
-    EXPECT_EQ(position.drawReason, 2);
+    EXPECT_EQ(position.drawReason, DrawReason::FIFTY_MOVES);
 }
 
 // How often each key was reached since the last set-up, counted the slow way.

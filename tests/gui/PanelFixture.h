@@ -63,7 +63,7 @@ protected:
     explicit PanelFixture(int workers = 1)
         : game(gametest::makeGame(workers))
     {
-        game->getEngine().setLevelMode(2);
+        game->getEngine().setLevelMode(LevelMode::DEPTH);
         game->getEngine().setDepthLimit(1);
         controller = std::make_unique<GameController>(*game, nullptr, dialogs);
         panel = std::make_unique<ChessBoarPanel>(*controller);

@@ -67,13 +67,12 @@ RunResult WorkDir::run(const std::vector<std::string>& args, const std::string& 
     return runPaced(args, { input }, 0, timeoutSeconds, env);
 }
 
-RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vector<std::string>& chunks, int pauseMs,
-    double timeoutSeconds, const std::map<std::string, std::string>& env) const
-{
-    int inPipe[2], outPipe[2], errPipe[2];
-    if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
-        throw std::runtime_error("pipe failed");
+namespace {
 
+// Starts build/morvain in the directory with the given standard streams.
+pid_t spawn(const std::string& dir, const std::vector<std::string>& args, int in, int out, int err,
+    const std::map<std::string, std::string>& env)
+{
     std::string binary = binaryPath();
     std::vector<std::string> argvStrings { binary };
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -82,10 +81,10 @@ RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vec
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        dup2(inPipe[0], 0);
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        if (chdir(path_.c_str()) != 0)
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (chdir(dir.c_str()) != 0)
             _exit(127);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         for (const auto& [key, value] : env)
@@ -97,6 +96,28 @@ RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vec
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// The exit status as the shell sees it.
+int shellStatus(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace
+
+RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vector<std::string>& chunks, int pauseMs,
+    double timeoutSeconds, const std::map<std::string, std::string>& env) const
+{
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+    pid_t pid = spawn(path_, args, inPipe[0], outPipe[1], errPipe[1], env);
     close(inPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -194,13 +215,94 @@ RunResult WorkDir::runPaced(const std::vector<std::string>& args, const std::vec
     close(errPipe[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.status = 128 + WTERMSIG(status);
+    result.status = shellStatus(status);
     if (exists("Morvain.log") && std::filesystem::is_regular_file(file("Morvain.log")))
         result.log = read("Morvain.log");
     result.dir = path_;
+    return result;
+}
+
+Session::Session(const WorkDir& dir, const std::vector<std::string>& args)
+    : dir_(dir)
+{
+    int inPipe[2], outPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+    // Standard error joins standard output, so that neither pipe fills unread.
+    pid_ = spawn(dir.path(), args, inPipe[0], outPipe[1], outPipe[1], {});
+    close(inPipe[0]);
+    close(outPipe[1]);
+    in_ = inPipe[1];
+    outFd_ = outPipe[0];
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+Session::~Session()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (in_ >= 0)
+        close(in_);
+    if (outFd_ >= 0)
+        close(outFd_);
+}
+
+bool Session::send(const std::string& text)
+{
+    return in_ >= 0 && ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+bool Session::readSome(int waitMs)
+{
+    pollfd fd { outFd_, POLLIN, 0 };
+    if (poll(&fd, 1, waitMs) <= 0)
+        return true;
+    char buffer[4096];
+    ssize_t n = ::read(outFd_, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    out_.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+bool Session::readUntil(const std::string& wanted, double timeoutSeconds)
+{
+    auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    while (out_.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        if (!readSome(100))
+            break;
+    return out_.find(wanted) != std::string::npos;
+}
+
+void Session::signal(int number)
+{
+    kill(pid_, number);
+}
+
+RunResult Session::finish(double timeoutSeconds)
+{
+    close(in_);
+    in_ = -1;
+    RunResult result;
+    auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    while (readSome(100))
+        if (std::chrono::steady_clock::now() >= deadline) {
+            result.timedOut = true;
+            kill(pid_, SIGKILL);
+            break;
+        }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    result.status = shellStatus(status);
+    result.out = out_;
+    if (dir_.exists("Morvain.log"))
+        result.log = dir_.read("Morvain.log");
+    result.dir = dir_.path();
     return result;
 }
 

@@ -41,6 +41,35 @@ private:
     std::string path_;
 };
 
+// The real program run in a working directory with its standard input kept
+// open, driven line by line as an outside GUI or a person at the console does.
+class Session {
+public:
+    Session(const WorkDir& dir, const std::vector<std::string>& args);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool send(const std::string& text);
+    // Reads standard output until it holds the text; false after the timeout
+    // or at the end of the output.
+    bool readUntil(const std::string& wanted, double timeoutSeconds = 30);
+    void signal(int number);
+    // Closes standard input, reads the rest and waits for the program to end;
+    // it is killed after the timeout.
+    RunResult finish(double timeoutSeconds = 30);
+    const std::string& output() const { return out_; }
+
+private:
+    bool readSome(int waitMs);
+
+    const WorkDir& dir_;
+    int pid_ = -1;
+    int in_ = -1;
+    int outFd_ = -1;
+    std::string out_;
+};
+
 // The repository's shipped "Morvain.config".
 std::string shippedConfig();
 
