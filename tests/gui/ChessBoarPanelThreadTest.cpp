@@ -22,12 +22,14 @@ TEST_F(PanelThreadTest, LegalDragPlaysOnEveryWorkerAndTheComputerAnswers)
     GameLoopThread loop(*controller);
     drag("e2", "e4");
     EXPECT_FALSE(panel->isDragging());
+    // The positions are the game thread's while it thinks; the window's copy shows the move.
+    EXPECT_EQ(historyText(), "e2e4");
+    ASSERT_TRUE(waitFor([this] { return controller->isIdle() && controller->historyCopy().size() == 2; }));
     for (int i = 0; i < game->workerCount(); ++i) {
         std::vector<Move> history = game->workerPosition(i).historyCopy();
-        ASSERT_FALSE(history.empty()) << "worker " << i;
+        ASSERT_EQ(history.size(), 2u) << "worker " << i;
         EXPECT_EQ(history.front().toString(), "e2e4") << "worker " << i;
     }
-    ASSERT_TRUE(waitFor([this] { return controller->isIdle() && controller->historyCopy().size() == 2; }));
     EXPECT_TRUE(gametest::workersInStep(*game));
     Move answer = game->getPosition(0).historyCopy().back();
     ASSERT_TRUE(controller->lastMove().has_value());
@@ -40,8 +42,6 @@ TEST_F(PanelThreadTest, LegalDragPlaysOnEveryWorkerAndTheComputerAnswers)
         for (int rank = 0; rank < 8; ++rank)
             EXPECT_EQ(controller->pieceAt(file, rank), game->getPosition(0).pieceCharAt(file, rank));
     }
-    EXPECT_EQ(controller->pieceAt(answer.toFile(), answer.toRank()),
-        game->getPosition(0).pieceCharAt(answer.toFile(), answer.toRank()));
     EXPECT_NE(controller->pieceAt(answer.toFile(), answer.toRank()), '.');
 
     // The next move is the human's again.
