@@ -281,6 +281,7 @@ void GameController::runMatch()
         first.getEngine().stopPondering();
         second.getEngine().stopPondering();
         Main::log(Main::errorText(error), true, true);
+        matchRunning.store(false, std::memory_order_release);
         EventThread::run([this] { saveGame("LastGame.pgn", true, std::nullopt); });
     }
     matchRunning.store(false, std::memory_order_release);

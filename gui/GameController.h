@@ -65,8 +65,12 @@ public:
     void setBoardPanel(ChessBoarPanel* boardPanel) { panel = boardPanel; }
     const std::optional<std::vector<Move>>& loadedMoves() const { return loaded; }
     void clearLoadedMoves() { loaded.reset(); }
-    bool isIdle() const { return !thinking.load(std::memory_order_acquire); }
-    bool isThinking() const { return thinking.load(std::memory_order_acquire); }
+    // The computer is to move or thinks; during an engine match always.
+    bool isThinking() const
+    {
+        return thinking.load(std::memory_order_acquire) || matchRunning.load(std::memory_order_acquire);
+    }
+    bool isIdle() const { return !isThinking(); }
     bool isExitRequested() const { return exitRequested.load(std::memory_order_acquire); }
     // An engine match runs on the game thread: New Game, Load and Edit Board are refused.
     bool isMatchRunning() const { return matchRunning.load(std::memory_order_acquire); }

@@ -35,8 +35,9 @@ MainWindow::MainWindow(GameController& gameController, QWidget* parent)
     // Step 13. The appearance chosen last time
     readAppearance();
 
-    // Step 14. Sized to the panel's preferred size and the menu bar
-    adjustSize();
+    // Step 14. Sized to the panel's preferred size and the menu bar (adjustSize
+    // would cap it at two thirds of the screen)
+    resize(sizeHint());
 }
 
 MainWindow::~MainWindow()
