@@ -2,10 +2,6 @@
 // the edit palette and the replay buttons.
 #include "PanelFixture.h"
 
-#include "AnimationClock.h"
-#include "AnimationThread.h"
-#include "ControllerMode.h"
-
 #include <string>
 #include <tuple>
 
@@ -253,27 +249,6 @@ TEST_F(PanelMouseWorkersTest, EditBoardPaletteDragsAndRightClicks)
     EXPECT_FALSE(controller->isThinking());
 }
 
-class ReplayButtonsTest : public PanelMouseTest {
-protected:
-    void SetUp() override
-    {
-        PanelMouseTest::SetUp();
-        gametest::play(*game, { "e2e4", "e7e5", "g1f3", "b8c6" });
-        controller->refreshBoardCopy();
-        panel->setAnimationThread(&ticker);
-    }
-    void enter(ControllerMode mode)
-    {
-        controller->setMode(mode);
-        panel->setMode(static_cast<PanelMode>(mode));
-        controller->enterReplay();
-        dialogs.clear();
-    }
-    size_t played() const { return controller->historyCopy().size(); }
-
-    AnimationThread ticker { *panel, *controller, AnimationClock::system() };
-};
-
 TEST_F(ReplayButtonsTest, ButtonsWalkTheLoadedGame)
 {
     EXPECT_EQ(ticker.tickPeriod(), 50);
@@ -321,32 +296,6 @@ TEST_F(ReplayButtonsTest, ButtonsWalkTheLoadedGame)
     click(replayButton(*panel, 6));
     EXPECT_EQ(played(), 3u);
     EXPECT_TRUE(dialogs.allCalls().empty());
-}
-
-TEST_F(ReplayButtonsTest, AnalyseRefusesButtonsWhileAutoPlayRuns)
-{
-    enter(ControllerMode::ANALYSE);
-    ASSERT_TRUE(panel->isPlaying());
-    const size_t before = played();
-    for (int button : { 0, 1, 3, 4, 5 }) {
-        click(replayButton(*panel, button));
-        EXPECT_EQ(played(), before);
-    }
-    std::vector<std::string> texts = dialogs.texts("information");
-    ASSERT_EQ(texts.size(), 5u);
-    for (const std::string& text : texts)
-        EXPECT_EQ(text,
-            "You can't use BEGIN, PREV, PLAY, NEXT, END buttons while computer is thinking.\nYou have to press STOP "
-            "button.");
-    click(replayButton(*panel, 2));
-    EXPECT_FALSE(panel->isPlaying());
-    click(replayButton(*panel, 4));
-    EXPECT_EQ(played(), before + 1);
-    // PLAY analyses the next move before it plays it.
-    dialogs.clear();
-    click(replayButton(*panel, 3));
-    EXPECT_EQ(played(), before + 2);
-    EXPECT_TRUE(panel->isPlaying());
 }
 
 } // namespace

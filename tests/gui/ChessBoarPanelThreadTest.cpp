@@ -1,10 +1,7 @@
 // The panel with the threads behind it: the game loop answers a drag, and
-// STOP ends the automatic replay's analysis on the animation thread.
+// STOP ends the automatic replay's analysis on the animation thread; the
+// analyses of the Analyse mode's buttons run beside the event thread.
 #include "PanelFixture.h"
-
-#include "AnimationClock.h"
-#include "AnimationThread.h"
-#include "ControllerMode.h"
 
 namespace {
 
@@ -76,6 +73,32 @@ TEST_F(PanelThreadTest, StopWaitsUntilTheAutoPlayAnalysisHasEnded)
     EXPECT_EQ(controller->historyCopy().size(), played);
     ticker.stop();
     EXPECT_TRUE(gametest::workersInStep(*game));
+}
+
+TEST_F(ReplayButtonsTest, AnalyseRefusesButtonsWhileAutoPlayRuns)
+{
+    enter(ControllerMode::ANALYSE);
+    ASSERT_TRUE(panel->isPlaying());
+    const size_t before = played();
+    for (int button : { 0, 1, 3, 4, 5 }) {
+        click(replayButton(*panel, button));
+        EXPECT_EQ(played(), before);
+    }
+    std::vector<std::string> texts = dialogs.texts("information");
+    ASSERT_EQ(texts.size(), 5u);
+    for (const std::string& text : texts)
+        EXPECT_EQ(text,
+            "You can't use BEGIN, PREV, PLAY, NEXT, END buttons while computer is thinking.\nYou have to press STOP "
+            "button.");
+    click(replayButton(*panel, 2));
+    EXPECT_FALSE(panel->isPlaying());
+    click(replayButton(*panel, 4));
+    EXPECT_EQ(played(), before + 1);
+    // PLAY analyses the next move before it plays it.
+    dialogs.clear();
+    click(replayButton(*panel, 3));
+    EXPECT_EQ(played(), before + 2);
+    EXPECT_TRUE(panel->isPlaying());
 }
 
 } // namespace

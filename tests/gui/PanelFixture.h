@@ -2,7 +2,10 @@
 
 // A board panel over a real game with one worker and a depth-1 level, its
 // controller's dialogs answered by the test.
+#include "AnimationClock.h"
+#include "AnimationThread.h"
 #include "ChessBoarPanel.h"
+#include "ControllerMode.h"
 #include "GameController.h"
 #include "GameTestSupport.h"
 #include "ScriptedDialogs.h"
@@ -158,3 +161,26 @@ inline QPoint replayButton(const ChessBoarPanel& panel, int button)
     int s = panel.squareSize();
     return { panel.boardLeft() + (2 * button * s) / 3 + s / 6 + 2 * s + s / 4, panel.boardTop() - s / 2 };
 }
+
+// A loaded game of four moves, replayed from its start, with an animation
+// thread (not started) behind the panel.
+class ReplayButtonsTest : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        showPanel();
+        gametest::play(*game, { "e2e4", "e7e5", "g1f3", "b8c6" });
+        controller->refreshBoardCopy();
+        panel->setAnimationThread(&ticker);
+    }
+    void enter(ControllerMode mode)
+    {
+        controller->setMode(mode);
+        panel->setMode(static_cast<PanelMode>(mode));
+        controller->enterReplay();
+        dialogs.clear();
+    }
+    size_t played() const { return controller->historyCopy().size(); }
+
+    AnimationThread ticker { *panel, *controller, AnimationClock::system() };
+};
