@@ -3,6 +3,7 @@
 
 #include "AnimationThread.h"
 #include "GameController.h"
+#include "ImageNames.h"
 #include "Main.h"
 
 #include <QResizeEvent>
@@ -24,36 +25,6 @@ int nearest(float value)
 constexpr int SQUARE_PICTURE_SIZE = 144;
 
 } // namespace
-
-const char* const ChessBoarPanel::SQUARE_IMAGE_NAMES[9][2] = {
-    { ":/fwl.png", ":/fbl.png" },
-    { ":/f2wl1.png", ":/f2bl1.png" },
-    { ":/f2wl2.png", ":/f2bl2.png" },
-    { ":/f2wl3.png", ":/f2bl3.png" },
-    { ":/f2wl4.png", ":/f2bl4.png" },
-    { ":/f3wl1.png", ":/f3bl1.png" },
-    { ":/f3wl2.png", ":/f3bl2.png" },
-    { ":/f3wl3.png", ":/f3bl3.png" },
-    { ":/f3wl4.png", ":/f3bl4.png" },
-};
-
-#define MORVAIN_PIECE_NAMES(suffix)                                                                                    \
-    {                                                                                                                  \
-        ":/pw" suffix ".png", ":/rw" suffix ".png", ":/nw" suffix ".png", ":/bw" suffix ".png", ":/qw" suffix ".png",  \
-            ":/kw" suffix ".png", ":/pb" suffix ".png", ":/rb" suffix ".png", ":/nb" suffix ".png",                    \
-            ":/bb" suffix ".png", ":/qb" suffix ".png", ":/kb" suffix ".png"                                           \
-    }
-
-const char* const ChessBoarPanel::PIECE_IMAGE_NAMES[3][2][12] = {
-    { MORVAIN_PIECE_NAMES("c"), MORVAIN_PIECE_NAMES("c") },
-    { MORVAIN_PIECE_NAMES("a"), MORVAIN_PIECE_NAMES("a") },
-    { MORVAIN_PIECE_NAMES("l"), MORVAIN_PIECE_NAMES("") },
-};
-
-#undef MORVAIN_PIECE_NAMES
-
-const char* const ChessBoarPanel::REPLAY_IMAGE_NAMES[6]
-    = { ":/r1.png", ":/r2.png", ":/r3.png", ":/r4.png", ":/r5.png", ":/r6.png" };
 
 ChessBoarPanel::ChessBoarPanel(GameController& gameController, QWidget* parent)
     : QWidget(parent)
@@ -78,9 +49,10 @@ void ChessBoarPanel::loadImages()
     std::vector<std::string> missing;
     // Converted once, so that painting scales without converting palettes.
     auto read = [&missing](const char* name, QImage::Format format) {
-        QImage image(QString::fromLatin1(name));
+        QString resource = QStringLiteral(":") + QString::fromLatin1(name);
+        QImage image(resource);
         if (image.isNull()) {
-            missing.emplace_back(name);
+            missing.push_back(resource.toStdString());
             return image;
         }
         return image.convertToFormat(format);

@@ -96,11 +96,6 @@ public:
     // The texture variant 0..3 of a display cell.
     int textureVariant(int column, int row) const;
 
-    // Resource names, in the order of the image arrays.
-    static const char* const SQUARE_IMAGE_NAMES[9][2];
-    static const char* const PIECE_IMAGE_NAMES[3][2][12];
-    static const char* const REPLAY_IMAGE_NAMES[6];
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

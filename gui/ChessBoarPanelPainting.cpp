@@ -113,7 +113,9 @@ void ChessBoarPanel::paintEvent(QPaintEvent* event)
     }
 
     drawCoordinates(painter);
-    drawInfoLine(painter);
+    // In edit mode the palette takes the info row; no clock runs there.
+    if (panelMode != PanelMode::EDIT_BOARD)
+        drawInfoLine(painter);
 
     if (dragging && !promotionPending && dragPiece != -1)
         drawPiece(painter, dragPiece, dragX, dragY, pieceSetValue);
@@ -122,8 +124,11 @@ void ChessBoarPanel::paintEvent(QPaintEvent* event)
         painter.fillRect(promotionStripXValue, promotionStripYValue, 4 * s, s, PROMOTION_STRIP_COLOUR);
         int first = controller.guiSideToMove() == 1 ? BLACK_PAWN : WHITE_PAWN;
         const int choices[4] = { WHITE_QUEN, WHITE_ROOK, WHITE_KNIGHT, WHITE_BISHOP };
+        // Cell-sized pictures, so that the choices stay inside the strip at
+        // the panel's top edge.
+        int set = std::min(pieceSetValue, static_cast<int>(PIECES_3D_SMALL));
         for (int i = 0; i < 4; ++i)
-            drawPiece(painter, first + choices[i], promotionStripXValue + i * s, promotionStripYValue, pieceSetValue);
+            drawPiece(painter, first + choices[i], promotionStripXValue + i * s, promotionStripYValue, set);
     }
 }
 
