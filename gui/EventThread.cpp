@@ -8,8 +8,89 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
+
+namespace {
+
+// Calls handed to the event thread wait in a queue of our own, guarded by a
+// standard mutex; a queued call of drain only wakes the event thread. So every
+// hand-over is ordered by a lock the thread sanitizer sees (Qt's own queue and
+// its blocking connection synchronise in ways it cannot follow), and nothing
+// the caller allocates is touched by Qt on the other side.
+struct Job {
+    std::function<void()> fn;
+    // Set for a call whose caller waits: it learns here that the call has run.
+    std::mutex* doneMutex = nullptr;
+    std::condition_variable* doneSignal = nullptr;
+    bool* done = nullptr;
+    std::exception_ptr* failure = nullptr;
+};
+
+} // namespace
+
+class EventThreadQueue : public QObject {
+    Q_OBJECT
+public:
+    void add(Job job)
+    {
+        {
+            std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+    }
+
+public Q_SLOTS:
+    void drain()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::lock_guard lock(mutex);
+                if (jobs.empty())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            std::exception_ptr error;
+            try {
+                job.fn();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (job.done) {
+                // Signalled under the lock: the caller's state goes once it is released.
+                std::lock_guard lock(*job.doneMutex);
+                *job.failure = error;
+                *job.done = true;
+                job.doneSignal->notify_one();
+            }
+        }
+    }
+
+private:
+    std::mutex mutex;
+    std::deque<Job> jobs;
+};
+
+namespace {
+
+EventThreadQueue& jobQueue()
+{
+    // Made on first use and moved to the event thread; it lives as long as the process.
+    static EventThreadQueue* queue = [] {
+        auto* created = new EventThreadQueue;
+        created->moveToThread(QCoreApplication::instance()->thread());
+        return created;
+    }();
+    return *queue;
+}
+
+} // namespace
 
 bool EventThread::isCurrent()
 {
@@ -23,25 +104,21 @@ void EventThread::run(const std::function<void()>& fn)
         fn();
         return;
     }
-    // The exception of fn travels back to the caller's thread.
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
     std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            try {
-                fn();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    jobQueue().add({ fn, &doneMutex, &doneSignal, &done, &failure });
+    std::unique_lock lock(doneMutex);
+    doneSignal.wait(lock, [&done] { return done; });
+    // The exception of fn travels back to the caller's thread.
     if (failure)
         std::rethrow_exception(failure);
 }
 
 void EventThread::post(std::function<void()> fn)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    jobQueue().add({ std::move(fn) });
 }
 
 void EventThread::waitUntil(const std::function<bool()>& done, int pollMs)
@@ -80,3 +157,5 @@ void EventThread::runAside(const std::function<void()>& fn)
     if (failure)
         std::rethrow_exception(failure);
 }
+
+#include "EventThread.moc"

@@ -24,13 +24,12 @@ GameController::GameController(Game& game, Game* secondGame, Dialogs& dialogs)
 
 bool GameController::isHistoryEmpty() const
 {
-    return mainGame->getPosition(0).historySize() == 0;
+    return history.empty();
 }
 
 bool GameController::hasGameToSave() const
 {
-    const Position& position = mainGame->getPosition(0);
-    return position.historySize() > 0 || !position.fromStartPosition;
+    return !history.empty() || !startPositionCopy;
 }
 
 void GameController::followPositionSideToMove()

@@ -76,6 +76,7 @@ public:
     bool isMatchRunning() const { return matchRunning.load(std::memory_order_acquire); }
     // Empty when position 0 can be played, else why not.
     std::string playabilityProblem() const;
+    // From the window's copy, so that it may be asked while the engine searches.
     bool isHistoryEmpty() const;
     // The game has moves or a set-up position: leaving asks and saves it.
     bool hasGameToSave() const;
@@ -186,6 +187,7 @@ private:
     std::optional<std::vector<Move>> loaded;
     std::array<int, 4> promotion {};
     int materialCopy[2] = { 0, 0 };
+    bool startPositionCopy = true;
     int takeBacks = 0;
     int hints = 0;
     bool twoHumansValue = false;

@@ -22,6 +22,7 @@ void GameController::refreshBoardCopy()
     history = position.historyCopy();
     materialCopy[0] = position.getMaterial(0);
     materialCopy[1] = position.getMaterial(1);
+    startPositionCopy = position.fromStartPosition;
 }
 
 std::string GameController::moveText(int fromFile, int fromRank, int toFile, int toRank)
@@ -85,17 +86,19 @@ void GameController::newGame()
 
 void GameController::takeBack()
 {
+    // Between two humans too: a search begun before the players changed still
+    // owns the positions.
+    if (isThinking()) {
+        dialogBoxes.information(THINKING_REFUSAL);
+        return;
+    }
     if (twoHumansValue) {
-        if (mainGame->getPosition(0).historySize() == 0)
+        if (history.empty())
             return;
         mainGame->unmakeMove();
         refreshBoardCopy();
         // The side to move follows the board, so that the right clock runs.
         sideToMoveValue = mainGame->getPosition(0).getSideToMove();
-        return;
-    }
-    if (isThinking()) {
-        dialogBoxes.information(THINKING_REFUSAL);
         return;
     }
     if (history.size() < 2)
