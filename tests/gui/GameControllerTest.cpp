@@ -5,7 +5,7 @@
 #include "MoveList.h"
 #include "Position.h"
 
-#include <regex>
+#include <cstdio>
 
 using guitest::GameLoopThread;
 using guitest::waitFor;
@@ -221,14 +221,29 @@ TEST_F(GameControllerTest, GameInfoGivesTheMoveNumberScoresMaterialAndCounters)
     controller->showGameInfo();
     std::vector<std::string> texts = dialogs.texts("information");
     ASSERT_EQ(texts.size(), 1u);
-    static const std::regex shape("Move number: 30\n\n"
-                                  "Current position score: -?[0-9]+\\.[0-9]+\n"
-                                  "Current position after [0-9]+ move\\(s\\) score: -?[0-9]+\\.[0-9][0-9]\n\n"
-                                  "White material: 6\n"
-                                  "Black material: 0\n\n"
-                                  "Number of take backs used: 0\n"
-                                  "Number of hints used: 0\n");
-    EXPECT_TRUE(std::regex_match(texts[0], shape)) << texts[0];
+    std::vector<std::string> lines = testsupport::lines(texts[0]);
+    ASSERT_EQ(lines.size(), 10u) << texts[0];
+    EXPECT_EQ(texts[0].back(), '\n');
+    // The two scores vary with the engine; their shape does not.
+    auto isScore = [](const std::string& text, bool twoDecimals) {
+        size_t point = text.find('.');
+        size_t digits = text.find_first_not_of("-0123456789.");
+        return !text.empty() && point != std::string::npos && point > (text[0] == '-' ? 1u : 0u)
+            && digits == std::string::npos && (!twoDecimals || text.size() - point == 3);
+    };
+    const std::string staticPrefix = "Current position score: ";
+    const std::string searchedPrefix = "Current position after ";
+    EXPECT_EQ(lines[0], "Move number: 30");
+    EXPECT_EQ(lines[1], "");
+    ASSERT_EQ(lines[2].rfind(staticPrefix, 0), 0u);
+    EXPECT_TRUE(isScore(lines[2].substr(staticPrefix.size()), false)) << lines[2];
+    ASSERT_EQ(lines[3].rfind(searchedPrefix, 0), 0u);
+    size_t scoreAt = lines[3].find(" move(s) score: ");
+    ASSERT_NE(scoreAt, std::string::npos) << lines[3];
+    EXPECT_TRUE(isScore(lines[3].substr(scoreAt + 16), true)) << lines[3];
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()),
+        std::vector<std::string>({ "", "White material: 6", "Black material: 0", "", "Number of take backs used: 0",
+            "Number of hints used: 0" }));
 }
 
 TEST_F(GameControllerTest, AHintNamesLegalMovesOnlyAndCounts)
@@ -239,11 +254,12 @@ TEST_F(GameControllerTest, AHintNamesLegalMovesOnlyAndCounts)
     std::vector<std::string> texts = dialogs.texts("information");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("a1a8"), std::string::npos) << texts[0];
-    // Every coordinate text in the hint is a legal move of its line's position
-    // at least at the root: the first move named is legal now.
-    std::smatch first;
-    ASSERT_TRUE(std::regex_search(texts[0], first, std::regex("[a-h][1-8][a-h][1-8][qrbn]?")));
-    EXPECT_TRUE(game->getMoveGenerator(0).findMove(first.str()));
+    // The first best move the hint names is a legal move now.
+    const std::string heading = "Best move(s) are:\n";
+    size_t at = texts[0].find(heading);
+    ASSERT_NE(at, std::string::npos) << texts[0];
+    const std::string first = texts[0].substr(at + heading.size(), 4);
+    EXPECT_TRUE(game->getMoveGenerator(0).findMove(first)) << texts[0];
 }
 
 TEST_F(GameControllerTest, FloatTextsAreShortestWithADigitAfterThePoint)
@@ -285,17 +301,19 @@ TEST(GameControllerMatch, TwentyGamesWhoseCountsAddUp)
     ASSERT_TRUE(finished);
     std::vector<std::string> texts = dialogs.texts("information");
     ASSERT_EQ(texts.size(), 1u);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(texts[0], m,
-        std::regex("([0-9]+) first wins, ([0-9]+) second wins, ([0-9]+) draws\n"
-                   "result: ([0-9]+\\.[0-9]+) : ([0-9]+\\.[0-9]+)\ntime \\(s\\): [0-9]+")))
+    int firstWins = -1;
+    int secondWins = -1;
+    int draws = -1;
+    int seconds = -1;
+    ASSERT_EQ(std::sscanf(texts[0].c_str(), "%d first wins, %d second wins, %d draws\nresult: %*s : %*s\ntime (s): %d",
+                  &firstWins, &secondWins, &draws, &seconds),
+        4)
         << texts[0];
-    int firstWins = std::stoi(m[1]);
-    int secondWins = std::stoi(m[2]);
-    int draws = std::stoi(m[3]);
     EXPECT_EQ(firstWins + secondWins + draws, 20);
-    EXPECT_EQ(m[4].str(), GameController::floatText(firstWins + draws / 2.0f));
-    EXPECT_EQ(m[5].str(), GameController::floatText(secondWins + draws / 2.0f));
+    EXPECT_EQ(texts[0],
+        std::to_string(firstWins) + " first wins, " + std::to_string(secondWins) + " second wins, "
+            + std::to_string(draws) + " draws\nresult: " + GameController::floatText(firstWins + draws / 2.0f) + " : "
+            + GameController::floatText(secondWins + draws / 2.0f) + "\ntime (s): " + std::to_string(seconds));
     EXPECT_NE(dir.log().find(texts[0]), std::string::npos);
 }
 
