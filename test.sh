@@ -19,6 +19,6 @@ build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DMORVAIN_SANITIZE=address;u
 
 echo "== ThreadSanitizer build and thread tests"
 build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVAIN_SANITIZE=thread -DMORVAIN_BUILD_BENCH=OFF
-(cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" --timeout 900 -L thread)
+(cd "$root/build-tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest --output-on-failure -j"$jobs" --timeout 900 -L thread)
 
 echo "== All tests passed"

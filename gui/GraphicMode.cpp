@@ -1,8 +1,12 @@
 #include "GraphicMode.h"
 
+#include "AnimationClock.h"
+#include "EventThread.h"
+#include "GameUserInterface.h"
+#include "QtDialogs.h"
+
 #include <QApplication>
-#include <QMessageBox>
-#include <QString>
+#include <QStyleFactory>
 
 #include <memory>
 
@@ -14,13 +18,18 @@ Main::GraphicHooks hooks(int& argc, char** argv)
     result.start = [&argc, argv] {
         // Created only in the window mode; it lives until the process ends.
         static std::unique_ptr<QApplication> application;
-        if (!application)
+        if (!application) {
+            // The same look on every desktop, offscreen and under Xvfb.
+            QApplication::setStyle(QStyleFactory::create("Fusion"));
             application = std::make_unique<QApplication>(argc, argv);
+        }
     };
-    result.errorDialog = [](const std::string& text) {
-        QMessageBox box(
-            QMessageBox::Critical, QString::fromStdString(Main::title), QString::fromStdString(text), QMessageBox::Ok);
-        box.exec();
+    // Any thread may report an error; the box is shown on the event thread.
+    result.errorDialog = [](const std::string& text) { EventThread::run([&text] { QtDialogs().error(text); }); };
+    result.run = [](Game& game, Game* secondGame) {
+        QtDialogs dialogs;
+        GameUserInterface window(game, secondGame, dialogs, AnimationClock::system());
+        window.exec();
     };
     return result;
 }

@@ -1,0 +1,135 @@
+// The window's responsiveness: the time to its first paint, the cost of one
+// painted frame, and the longest gap between two event-loop timer ticks while
+// the engine searches on all workers. Printed, never asserted. Runs on the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise.
+//
+//   gui_bench [search seconds]
+#include "AnimationClock.h"
+#include "BenchSupport.h"
+#include "ChessBoarPanel.h"
+#include "ConfigFile.h"
+#include "Game.h"
+#include "GameController.h"
+#include "GameUserInterface.h"
+#include "MainWindow.h"
+#include "ScriptedDialogs.h"
+#include "SearchEngine.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point processStart = Clock::now();
+
+double millisSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Notes the first paint of the panel.
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && millis < 0)
+            millis = millisSince(processStart);
+        return QObject::eventFilter(watched, event);
+    }
+    double millis = -1;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int searchSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication application(argc, argv);
+    std::string config = MORVAIN_SOURCE_DIR "/Morvain.config";
+    std::string book = MORVAIN_SOURCE_DIR "/Morvain.book";
+    bench::enterScratchDirectory("gui_bench");
+    std::filesystem::copy_file(book, "Morvain.book");
+
+    // Step 1. Start-up as the program does it: the game from the shipped
+    // configuration, then the window, up to its first paint.
+    ScriptedDialogs dialogs;
+    Main::setErrorDialog([&dialogs](const std::string& text) { dialogs.error(text); });
+    Game game { ConfigFile(config) };
+    double gameBuilt = millisSince(processStart);
+    GameUserInterface ui(game, nullptr, dialogs, AnimationClock::system());
+    FirstPaint firstPaint;
+    ui.window().getBoardPanel().installEventFilter(&firstPaint);
+    ui.window().show();
+    ui.start();
+    if (!QTest::qWaitFor([&] { return firstPaint.millis >= 0; }, 10000))
+        std::printf("the panel was never painted\n");
+    std::printf("start to first paint: %.1f ms (game with %d workers built after %.1f ms)\n", firstPaint.millis,
+        game.workerCount(), gameBuilt);
+
+    // Step 2. One frame of the 612 x 666 panel, 3D medium pieces, bilinear filtering.
+    ChessBoarPanel& panel = ui.window().getBoardPanel();
+    panel.setPieceSet(PIECES_3D_MEDIUM);
+    panel.setImageDetail(1);
+    panel.setBilinearFiltering(true);
+    panel.setAntialiasing(true);
+    ui.window().resize(ui.window().sizeHint());
+    QTest::qWait(100);
+    QImage frame(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    const int frames = 200;
+    std::vector<double> costs;
+    for (int i = 0; i < frames; ++i) {
+        Clock::time_point start = Clock::now();
+        QPainter painter(&frame);
+        panel.render(&painter);
+        painter.end();
+        costs.push_back(millisSince(start));
+    }
+    std::sort(costs.begin(), costs.end());
+    std::printf("one frame of the %dx%d panel (3D medium, bilinear): median %.2f ms, slowest %.2f ms\n", panel.width(),
+        panel.height(), costs[costs.size() / 2], costs.back());
+
+    // Step 3. The engine searches on every worker for searchSeconds while a
+    // 10 ms timer ticks on the event thread.
+    SearchEngine& engine = game.getEngine();
+    engine.setUseOpeningBook(false);
+    engine.setLevelMode(LevelMode::TIME);
+    engine.setMoveTime(searchSeconds * 1000);
+    engine.setThreadCount(game.workerCount());
+    ui.controller().startComputerMove();
+    if (!QTest::qWaitFor([&] { return engine.isSearching(); }, 5000))
+        std::printf("the engine did not start searching\n");
+    Clock::time_point searchStart = Clock::now();
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    std::vector<qint64> gaps;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { gaps.push_back(sinceTick.restart()); });
+    ticker.start(10);
+    if (!QTest::qWaitFor([&] { return ui.controller().isIdle(); }, (searchSeconds + 30) * 1000))
+        std::printf("the engine did not move\n");
+    ticker.stop();
+    double searched = millisSince(searchStart) / 1000;
+    std::sort(gaps.begin(), gaps.end());
+    if (!gaps.empty()) {
+        std::printf("event loop while searching %.1f s on %d workers: %zu ticks of 10 ms, median gap %lld ms, "
+                    "99th percentile %lld ms, longest %lld ms\n",
+            searched, engine.threadCount(), gaps.size(), static_cast<long long>(gaps[gaps.size() / 2]),
+            static_cast<long long>(gaps[gaps.size() * 99 / 100]), static_cast<long long>(gaps.back()));
+    }
+    ui.stop();
+    return 0;
+}

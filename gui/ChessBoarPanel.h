@@ -1,0 +1,177 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+
+class AnimationThread;
+class GameController;
+class QPainter;
+
+enum class PanelMode { GAME = 0, EDIT_BOARD = 1, REPLAY = 2, ANALYSE = 3 };
+enum BoardKind { BOARD_STONE = 0, BOARD_WOODEN1 = 1, BOARD_WOODEN2 = 2 };
+enum PieceImage {
+    WHITE_PAWN = 0,
+    WHITE_ROOK,
+    WHITE_KNIGHT,
+    WHITE_BISHOP,
+    WHITE_QUEN,
+    WHITE_KING,
+    BLACK_PAWN,
+    BLACK_ROOK,
+    BLACK_KNIGHT,
+    BLACK_BISHOP,
+    BLACK_QUEN,
+    BLACK_KING,
+    COUNT
+};
+enum PieceSet { PIECES_CLASSIC1 = 0, PIECES_CLASSIC2, PIECES_3D_SMALL, PIECES_3D_MEDIUM, PIECES_3D_BIG };
+
+// The drawn board in the middle of the main window: board, coordinates, the
+// two clocks, the last move, the slide of a move, the edit palette, the replay
+// buttons and the promotion strip. It draws from the controller's copy of the
+// game and takes every board action with the mouse. Event thread only.
+class ChessBoarPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChessBoarPanel(GameController& controller, QWidget* parent = nullptr);
+
+    void setAnimationThread(AnimationThread* thread);
+    AnimationThread* animationThread() const;
+    QSize sizeHint() const override; // the preferred size
+    QSize minimumSizeHint() const override;
+
+    // Appearance; the caller repaints.
+    bool isAntialiasing() const;
+    void setAntialiasing(bool on);
+    bool isBilinearFiltering() const;
+    void setBilinearFiltering(bool on);
+    int imageDetail() const;
+    void setImageDetail(int detail);
+    int boardKind() const;
+    void setBoardKind(int kind);
+    int pieceSet() const;
+    void setPieceSet(int set);
+    bool isReversed() const;
+    void toggleReversed();
+    // The orientation a loaded game asks for; repaints.
+    void setReversed(bool on);
+
+    PanelMode mode() const;
+    void setMode(PanelMode mode);
+    // The automatic replay of Watch and Analyse is on.
+    bool isPlaying() const;
+    void setPlaying(bool on);
+    void cancelInput();
+
+    static int pieceFromChar(char c);
+    int pieceAtDisplay(int column, int row) const;
+
+    // The slide of a move just played on the positions, before the
+    // controller's board copy is refreshed (board coordinates).
+    void startMoveAnimation(int fromFile, int fromRank, int toFile, int toRank);
+    // One animation step of the animation thread's tick (on the event thread).
+    // True when a slide has just ended while the automatic replay plays: the
+    // animation thread then pauses and plays the next loaded move.
+    bool animationTick(int elapsedMs);
+
+    // Layout, for the window and tests.
+    int squareSize() const;
+    int marginSize() const;
+    int boardLeft() const;
+    int boardTop() const;
+    int areaTop() const;
+    int boardPixels() const;
+    const QFont& coordinateFont() const;
+    const QFont& infoFont() const;
+    bool isDragging() const;
+    bool isPromotionPending() const;
+    bool isAnimating() const;
+    int animRemaining() const;
+    int promotionStripX() const;
+    int promotionStripY() const;
+    // The texture variant 0..3 of a display cell.
+    int textureVariant(int column, int row) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void loadImages();
+    void layoutPanel();
+    void drawSquare(QPainter& painter, bool dark, int column, int row, int x, int y);
+    void drawPiece(QPainter& painter, int pieceCode, int x, int y, int set);
+    void drawReplayButtons(QPainter& painter);
+    void drawCoordinates(QPainter& painter);
+    void drawInfoLine(QPainter& painter);
+    void pressReplayButton(int button);
+    void releaseDrag(int x, int y);
+    void releaseOnPromotionStrip(int x, int y);
+    // The promotion strip cell 0..3 under a point, or -1.
+    int promotionCellAt(int x, int y) const;
+    // The display cell under a point; false off the board.
+    bool displayCellAt(int x, int y, int& column, int& row) const;
+    // A drop or a promotion choice would change the game under a computer
+    // that thinks, under the automatic replay or on the computer's turn.
+    bool moveInputRefused() const;
+
+    GameController& controller;
+    AnimationThread* ticker = nullptr;
+    PanelMode panelMode = PanelMode::GAME;
+
+    // Layout.
+    QFont coordinateFontValue;
+    QFont infoFontValue;
+    QSize layoutSize;
+    int areaTopValue = 0;
+    int boardPixelsValue = 0;
+    int boardLeftValue = 0;
+    int boardTopValue = 0;
+    int squareSizeValue = 0;
+    int marginSizeValue = 0;
+    int promotionStripXValue = 0;
+    int promotionStripYValue = 0;
+    bool layoutDone = false;
+
+    // Input.
+    int dragFile = -1;
+    int dragRank = -1;
+    int dragPiece = -1;
+    int dragX = 0;
+    int dragY = 0;
+    bool dragging = false;
+    bool promotionPending = false;
+    // The strip cell under the press that may become a click, -1 none.
+    int stripPressCell = -1;
+
+    // The slide of a move (display cells).
+    int animFromFile = 0;
+    int animFromRank = 0;
+    int animToFile = 0;
+    int animToRank = 0;
+    int animRemainingValue = 0;
+    int animPiece = -1;
+    int animUnderlay = -1;
+    bool animating = false;
+    // Read by the animation thread between its ticks.
+    std::atomic<bool> playing { false };
+    bool reversed = false;
+
+    // Appearance.
+    int pieceSetValue = PIECES_3D_MEDIUM;
+    int boardKindValue = BOARD_STONE;
+    int imageDetailValue = 1;
+    bool bilinearFiltering = true;
+    bool antialiasing = true;
+    QImage squareImages[9][2];
+    QImage pieceImages[3][2][12];
+    QImage replayImages[6];
+    uint8_t textureVariants[8][8] = {};
+};

@@ -1,0 +1,256 @@
+// The board panel's painting and the slide of a move.
+#include "ChessBoarPanel.h"
+
+#include "GameController.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+struct BoardColours {
+    QColor background;
+    QColor coordinates;
+    QColor info;
+};
+
+const BoardColours& coloursOf(int boardKind)
+{
+    static const BoardColours kinds[3] = {
+        { QColor(64, 128, 255), QColor(0, 0, 0), QColor(192, 255, 128) },
+        { QColor(16, 32, 0), QColor(255, 255, 255), QColor(255, 192, 128) },
+        { QColor(32, 64, 0), QColor(255, 255, 255), QColor(255, 192, 128) },
+    };
+    return kinds[std::clamp(boardKind, 0, 2)];
+}
+
+const QColor LAST_MOVE_COLOUR(192, 128, 128);
+const QColor PLAYING_COLOUR(255, 128, 64);
+const QColor PROMOTION_STRIP_COLOUR(64, 128, 255);
+// Squares whose picture could not be read.
+const QColor PLAIN_LIGHT(238, 220, 184);
+const QColor PLAIN_DARK(176, 132, 96);
+
+// Drawn in place of replay button pictures that could not be read.
+const char* const REPLAY_BUTTON_TEXTS[6] = { "|<", "<", "[]", ">", ">|", ">>|" };
+
+} // namespace
+
+void ChessBoarPanel::paintEvent(QPaintEvent* event)
+{
+    (void)event;
+    QPainter painter(this);
+    // The background covers the whole panel, whatever part is repainted.
+    painter.fillRect(rect(), coloursOf(boardKindValue).background);
+    if (size() != layoutSize && layoutDone)
+        layoutPanel();
+    if (!layoutDone)
+        return;
+
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, bilinearFiltering);
+    painter.setRenderHint(QPainter::Antialiasing, antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing, antialiasing);
+
+    const int s = squareSizeValue;
+
+    // Edit palette: the twelve pieces half a square apart.
+    if (panelMode == PanelMode::EDIT_BOARD) {
+        for (int k = 0; k < COUNT; ++k)
+            drawPiece(painter, k, boardLeftValue + (s * (k + 2)) / 2 - s / 4, boardTopValue - s, PIECES_3D_SMALL);
+    }
+    if (panelMode == PanelMode::REPLAY || panelMode == PanelMode::ANALYSE)
+        drawReplayButtons(painter);
+
+    // The board, top row first.
+    std::optional<Move> last = controller.lastMove();
+    auto displayOf
+        = [this](int file, int rank) { return reversed ? std::pair(7 - file, 7 - rank) : std::pair(file, rank); };
+    std::pair<int, int> lastFrom { -1, -1 };
+    std::pair<int, int> lastTo { -1, -1 };
+    if (last) {
+        lastFrom = displayOf(last->fromFile(), last->fromRank());
+        lastTo = displayOf(last->toFile(), last->toRank());
+    }
+    for (int row = 7; row >= 0; --row) {
+        for (int column = 0; column < 8; ++column) {
+            int x = boardLeftValue + column * s;
+            int y = boardTopValue + (7 - row) * s;
+            drawSquare(painter, (row + column) % 2 == 0, column, row, x, y);
+            std::pair cell { column, row };
+            if (cell == lastFrom || cell == lastTo) {
+                int t = (s + 4) / 8;
+                int far = (7 * s + 4) / 8;
+                painter.fillRect(x, y, s, t, LAST_MOVE_COLOUR);
+                painter.fillRect(x, y + far, s, t, LAST_MOVE_COLOUR);
+                painter.fillRect(x, y, t, s, LAST_MOVE_COLOUR);
+                painter.fillRect(x + far, y, t, s, LAST_MOVE_COLOUR);
+            }
+            if (dragging && column == dragFile && row == dragRank)
+                continue;
+            if (animRemainingValue > 0 && column == animToFile && row == animToRank)
+                continue;
+            int piece = pieceAtDisplay(column, row);
+            if (piece != -1)
+                drawPiece(painter, piece, x, y, pieceSetValue);
+        }
+    }
+
+    // The slide: from the from cell at 250 ms left to the to cell at 0.
+    if (animRemainingValue > 0) {
+        int a = animRemainingValue;
+        int tx = boardLeftValue + animToFile * s;
+        int ty = boardTopValue + (7 - animToRank) * s;
+        if (animUnderlay != -1)
+            drawPiece(painter, animUnderlay, tx, ty, pieceSetValue);
+        if (animPiece != -1) {
+            int x = ((s * animFromFile + boardLeftValue) * a + tx * (250 - a)) / 250;
+            int y = (a * ((7 - animFromRank) * s + boardTopValue) + (250 - a) * ty) / 250;
+            drawPiece(painter, animPiece, x, y, pieceSetValue);
+        }
+    }
+
+    drawCoordinates(painter);
+    // In edit mode the palette takes the info row; no clock runs there.
+    if (panelMode != PanelMode::EDIT_BOARD)
+        drawInfoLine(painter);
+
+    if (dragging && !promotionPending && dragPiece != -1)
+        drawPiece(painter, dragPiece, dragX, dragY, pieceSetValue);
+
+    if (promotionPending) {
+        painter.fillRect(promotionStripXValue, promotionStripYValue, 4 * s, s, PROMOTION_STRIP_COLOUR);
+        int first = controller.guiSideToMove() == 1 ? BLACK_PAWN : WHITE_PAWN;
+        const int choices[4] = { WHITE_QUEN, WHITE_ROOK, WHITE_KNIGHT, WHITE_BISHOP };
+        // Cell-sized pictures, so that the choices stay inside the strip at
+        // the panel's top edge.
+        int set = std::min(pieceSetValue, static_cast<int>(PIECES_3D_SMALL));
+        for (int i = 0; i < 4; ++i)
+            drawPiece(painter, first + choices[i], promotionStripXValue + i * s, promotionStripYValue, set);
+    }
+}
+
+void ChessBoarPanel::drawSquare(QPainter& painter, bool dark, int column, int row, int x, int y)
+{
+    int set = 0;
+    if (boardKindValue == BOARD_WOODEN1)
+        set = 1 + textureVariants[column][row];
+    else if (boardKindValue == BOARD_WOODEN2)
+        set = 5 + textureVariants[column][row];
+    const QImage& image = squareImages[set][dark ? 1 : 0];
+    QRect cell(x, y, squareSizeValue, squareSizeValue);
+    if (image.isNull())
+        painter.fillRect(cell, dark ? PLAIN_DARK : PLAIN_LIGHT);
+    else
+        painter.drawImage(cell, image);
+}
+
+void ChessBoarPanel::drawPiece(QPainter& painter, int pieceCode, int x, int y, int set)
+{
+    if (pieceCode < 0 || pieceCode >= COUNT)
+        return;
+    const QImage& image = pieceImages[std::min(set, 2)][imageDetailValue][pieceCode];
+    if (image.isNull())
+        return;
+    const int s = squareSizeValue;
+    // Left, top, right and bottom edges of the picture.
+    int edges[4] = { x, y, x + s, y + s };
+    if (set == PIECES_3D_MEDIUM) {
+        edges[0] = x - s / 8;
+        edges[1] = y - s / 4;
+        edges[2] = x + s + s / 8;
+    } else if (set == PIECES_3D_BIG) {
+        edges[0] = x - s / 4;
+        edges[1] = y - s / 2;
+        edges[2] = x + s + s / 4;
+    }
+    QRect target(edges[0], edges[1], edges[2] - edges[0], edges[3] - edges[1]);
+    painter.drawImage(target, image);
+}
+
+void ChessBoarPanel::drawReplayButtons(QPainter& painter)
+{
+    const int s = squareSizeValue;
+    for (int k = 0; k < 6; ++k) {
+        QRect place(boardLeftValue + (2 * k * s) / 3 + s / 6 + 2 * s, boardTopValue - (3 * s) / 4, s / 2, s / 2);
+        if (k == 3 && isPlaying())
+            painter.fillRect(place, PLAYING_COLOUR);
+        if (!replayImages[k].isNull()) {
+            painter.drawImage(place, replayImages[k]);
+            continue;
+        }
+        // Without its picture the button is still there to be pressed.
+        if (k != 3 || !isPlaying())
+            painter.fillRect(place, QColor(224, 224, 224));
+        painter.setPen(Qt::black);
+        painter.setFont(coordinateFontValue);
+        painter.drawText(place, Qt::AlignCenter, QString::fromLatin1(REPLAY_BUTTON_TEXTS[k]));
+    }
+}
+
+void ChessBoarPanel::drawCoordinates(QPainter& painter)
+{
+    const int s = squareSizeValue;
+    painter.setFont(coordinateFontValue);
+    painter.setPen(coloursOf(boardKindValue).coordinates);
+    QFontMetrics metrics = painter.fontMetrics();
+    int ascent = metrics.ascent();
+    for (int t = 0; t < 8; ++t) {
+        QString digit(QChar('0' + (reversed ? t + 1 : 8 - t)));
+        int w = metrics.horizontalAdvance(digit);
+        painter.drawText(boardLeftValue + (marginSizeValue - w + 1) / 2 - marginSizeValue,
+            boardTopValue + t * s + (s + ascent + 1) / 2, digit);
+    }
+    for (int i = 0; i < 8; ++i) {
+        QString letter(QChar('A' + (reversed ? 7 - i : i)));
+        int w = metrics.horizontalAdvance(letter);
+        painter.drawText(boardLeftValue + i * s + (s - w + 1) / 2,
+            boardTopValue + boardPixelsValue + (ascent + marginSizeValue) / 2, letter);
+    }
+}
+
+void ChessBoarPanel::drawInfoLine(QPainter& painter)
+{
+    painter.setFont(infoFontValue);
+    painter.setPen(coloursOf(boardKindValue).info);
+    QFontMetrics metrics = painter.fontMetrics();
+    int baseline = areaTopValue + (metrics.ascent() + squareSizeValue) / 2;
+    QString left = QString::fromStdString(controller.clockText(0));
+    QString right = QString::fromStdString(controller.clockText(1));
+    painter.drawText(boardLeftValue, baseline, left);
+    painter.drawText(boardLeftValue + boardPixelsValue - metrics.horizontalAdvance(right), baseline, right);
+}
+
+void ChessBoarPanel::startMoveAnimation(int fromFile, int fromRank, int toFile, int toRank)
+{
+    animating = true;
+    animFromFile = reversed ? 7 - fromFile : fromFile;
+    animFromRank = reversed ? 7 - fromRank : fromRank;
+    animToFile = reversed ? 7 - toFile : toFile;
+    animToRank = reversed ? 7 - toRank : toRank;
+    // The board copy still shows the position before the move: the target
+    // holds what the mover takes.
+    animPiece = pieceFromChar(controller.pieceAt(fromFile, fromRank));
+    animUnderlay = pieceFromChar(controller.pieceAt(toFile, toRank));
+    animRemainingValue = 250;
+}
+
+bool ChessBoarPanel::animationTick(int elapsedMs)
+{
+    if (!animating)
+        return false;
+    animRemainingValue -= elapsedMs;
+    if (animRemainingValue >= 0)
+        return false;
+    if (!isPlaying()) {
+        animRemainingValue = 0;
+        animating = false;
+        return false;
+    }
+    // The slide of a replayed move has ended: the animation thread pauses and
+    // plays the next one.
+    update();
+    return true;
+}

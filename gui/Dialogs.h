@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Every dialog the window raises. The window uses a Qt implementation; tests
+// answer them with a scripted one. Calls are made on the event thread only
+// (other threads go through EventThread::run) and block until answered.
+class Dialogs {
+public:
+    // A question closed without an answer counts as NO.
+    enum class Answer { YES, NO };
+
+    virtual ~Dialogs() = default;
+
+    // An information box with the toolkit's default title and no parent.
+    virtual void information(const std::string& text) = 0;
+    // An error box titled with the program title.
+    virtual void error(const std::string& text) = 0;
+    // A Yes/No question titled with the program title.
+    virtual Answer question(const std::string& text) = 0;
+    // File choosers for game files, opened in startFile's folder with it
+    // preselected, or in the working directory when startFile is empty;
+    // nothing when not approved.
+    virtual std::optional<std::string> openFileName(const std::string& startFile) = 0;
+    virtual std::optional<std::string> saveFileName(const std::string& startFile) = 0;
+};

@@ -1,0 +1,161 @@
+#include "EventThread.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Calls handed to the event thread wait in a queue of our own, guarded by a
+// standard mutex; a queued call of drain only wakes the event thread. So every
+// hand-over is ordered by a lock the thread sanitizer sees (Qt's own queue and
+// its blocking connection synchronise in ways it cannot follow), and nothing
+// the caller allocates is touched by Qt on the other side.
+struct Job {
+    std::function<void()> fn;
+    // Set for a call whose caller waits: it learns here that the call has run.
+    std::mutex* doneMutex = nullptr;
+    std::condition_variable* doneSignal = nullptr;
+    bool* done = nullptr;
+    std::exception_ptr* failure = nullptr;
+};
+
+} // namespace
+
+class EventThreadQueue : public QObject {
+    Q_OBJECT
+public:
+    void add(Job job)
+    {
+        {
+            std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+    }
+
+public Q_SLOTS:
+    void drain()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::lock_guard lock(mutex);
+                if (jobs.empty())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            std::exception_ptr error;
+            try {
+                job.fn();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (job.done) {
+                // Signalled under the lock: the caller's state goes once it is released.
+                std::lock_guard lock(*job.doneMutex);
+                *job.failure = error;
+                *job.done = true;
+                job.doneSignal->notify_one();
+            }
+        }
+    }
+
+private:
+    std::mutex mutex;
+    std::deque<Job> jobs;
+};
+
+namespace {
+
+EventThreadQueue& jobQueue()
+{
+    // Made on first use and moved to the event thread; it lives as long as the process.
+    static EventThreadQueue* queue = [] {
+        auto* created = new EventThreadQueue;
+        created->moveToThread(QCoreApplication::instance()->thread());
+        return created;
+    }();
+    return *queue;
+}
+
+} // namespace
+
+bool EventThread::isCurrent()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+void EventThread::run(const std::function<void()>& fn)
+{
+    if (isCurrent() || !QCoreApplication::instance()) {
+        fn();
+        return;
+    }
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    std::exception_ptr failure;
+    jobQueue().add({ fn, &doneMutex, &doneSignal, &done, &failure });
+    std::unique_lock lock(doneMutex);
+    doneSignal.wait(lock, [&done] { return done; });
+    // The exception of fn travels back to the caller's thread.
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void EventThread::post(std::function<void()> fn)
+{
+    jobQueue().add({ std::move(fn) });
+}
+
+void EventThread::waitUntil(const std::function<bool()>& done, int pollMs)
+{
+    if (done())
+        return;
+    if (!isCurrent()) {
+        while (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+        return;
+    }
+    QEventLoop loop;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    timer.start(pollMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void EventThread::runAside(const std::function<void()>& fn)
+{
+    std::atomic<bool> finished { false };
+    std::exception_ptr failure;
+    std::thread aside([&] {
+        try {
+            fn();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished.store(true, std::memory_order_release);
+    });
+    waitUntil([&] { return finished.load(std::memory_order_acquire); }, 20);
+    aside.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+#include "EventThread.moc"

@@ -1,0 +1,287 @@
+#include "GameController.h"
+
+#include "ChessBoarPanel.h"
+#include "Dialogs.h"
+#include "EventThread.h"
+#include "Game.h"
+#include "Main.h"
+#include "MoveGenerator.h"
+#include "Position.h"
+#include "SearchEngine.h"
+
+#include <charconv>
+#include <chrono>
+
+GameController::GameController(Game& game, Game* secondGame, Dialogs& dialogs)
+    : mainGame(&game)
+    , otherGame(secondGame)
+    , dialogBoxes(dialogs)
+{
+    int start = static_cast<int>(game.getEngine().timeLeft());
+    clock1StartMillis = clock2StartMillis = clock1Millis = clock2Millis = start;
+    refreshBoardCopy();
+}
+
+bool GameController::isHistoryEmpty() const
+{
+    return history.empty();
+}
+
+bool GameController::hasGameToSave() const
+{
+    return !history.empty() || !startPositionCopy;
+}
+
+void GameController::followPositionSideToMove()
+{
+    sideToMoveValue = mainGame->getPosition(0).getSideToMove();
+}
+
+std::string GameController::floatText(float value)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    std::string text(buffer, result.ptr);
+    if (text.find('.') == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+void GameController::inform(const std::string& text)
+{
+    EventThread::run([&] { dialogBoxes.information(text); });
+}
+
+void GameController::repaintPanel()
+{
+    if (panel)
+        panel->update();
+}
+
+// ---------------------------------------------------------------------------
+// Engine control
+
+void GameController::startComputerMove()
+{
+    {
+        std::lock_guard lock(monitor);
+        thinking.store(true, std::memory_order_release);
+    }
+    wake.notify_all();
+}
+
+void GameController::requestExit()
+{
+    {
+        std::lock_guard lock(monitor);
+        exitRequested.store(true, std::memory_order_release);
+    }
+    wake.notify_all();
+}
+
+void GameController::stopEngines(bool both)
+{
+    mainGame->getEngine().setAbort(true);
+    if (both && otherGame)
+        otherGame->getEngine().setAbort(true);
+}
+
+void GameController::stopThinkingAndWait()
+{
+    stopAutoPlayAndWait();
+    // A search that began after the first stop clears the flags again, so
+    // they are raised anew at every look.
+    EventThread::waitUntil([this] {
+        if (!thinking.load(std::memory_order_acquire))
+            return true;
+        stopEngines(true);
+        return false;
+    });
+}
+
+void GameController::stopSearchAndWait()
+{
+    SearchEngine& engine = mainGame->getEngine();
+    EventThread::waitUntil([&engine] {
+        if (!engine.isSearching())
+            return true;
+        engine.setAbort(true);
+        return false;
+    });
+}
+
+void GameController::setMode(ControllerMode newMode)
+{
+    stopThinkingAndWait();
+    modeValue.store(static_cast<int>(newMode), std::memory_order_relaxed);
+}
+
+void GameController::prepareQuit(const std::optional<WindowData>& windowData)
+{
+    requestExit();
+    // A match ends at its next ply once it sees the request.
+    EventThread::waitUntil([this] { return !matchRunning.load(std::memory_order_acquire); });
+    stopAutoPlayAndWait();
+    if (hasGameToSave())
+        saveGame("LastGame.pgn", true, windowData);
+}
+
+// ---------------------------------------------------------------------------
+// Game loop
+
+void GameController::runGameLoop()
+{
+    if (otherGame)
+        runMatch();
+    else
+        runNormalLoop();
+}
+
+void GameController::runNormalLoop()
+{
+    std::unique_lock lock(monitor);
+    while (!exitRequested.load(std::memory_order_acquire)) {
+        if (thinking.load(std::memory_order_acquire)) {
+            // The monitor is not held during the search, so that the event
+            // thread can always take it.
+            lock.unlock();
+            try {
+                playComputerMove();
+            } catch (const std::exception& error) {
+                thinking.store(false, std::memory_order_release);
+                Main::log(Main::errorText(error), true, true);
+            }
+            lock.lock();
+            continue;
+        }
+        wake.wait(lock, [this] {
+            return thinking.load(std::memory_order_acquire) || exitRequested.load(std::memory_order_acquire);
+        });
+    }
+}
+
+void GameController::playComputerMove()
+{
+    Game& game = *mainGame;
+    if (game.checkGameEnd(true, true)) {
+        EventThread::run([this] { clock1Running = clock2Running = false; });
+        thinking.store(false, std::memory_order_release);
+        return;
+    }
+    std::optional<Move> move = game.getEngine().think();
+    if (!move) {
+        thinking.store(false, std::memory_order_release);
+        inform("I give up");
+        return;
+    }
+    Main::log("move " + move->toString(), true, false);
+    Main::log("", true, false);
+    game.makeMove(*move);
+    EventThread::run([this, &move] {
+        lastMoveValue = move;
+        toggleSideToMove();
+        if (panel)
+            panel->startMoveAnimation(move->fromFile(), move->fromRank(), move->toFile(), move->toRank());
+        refreshBoardCopy();
+        repaintPanel();
+        if (mainGame->checkGameEnd(true, true))
+            clock1Running = clock2Running = false;
+    });
+    // Only now may the window change the positions again.
+    thinking.store(false, std::memory_order_release);
+}
+
+void GameController::runMatch()
+{
+    matchRunning.store(true, std::memory_order_release);
+    Game& first = *mainGame;
+    Game& second = *otherGame;
+    auto startTime = std::chrono::steady_clock::now();
+    int firstWins = 0;
+    int secondWins = 0;
+    int draws = 0;
+    try {
+        for (int i = 0; i < MATCH_GAMES && !exitRequested.load(std::memory_order_acquire); ++i) {
+            first.newGame();
+            second.newGame();
+            first.getEngine().resetClock();
+            second.getEngine().resetClock();
+            first.getEngine().clearTranspositionTable();
+            second.getEngine().clearTranspositionTable();
+            EventThread::run([this] {
+                lastMoveValue.reset();
+                sideToMoveValue = 0;
+                refreshBoardCopy();
+                repaintPanel();
+            });
+            bool firstMoves = i < MATCH_GAMES / 2;
+            while (!exitRequested.load(std::memory_order_acquire)) {
+                Game& mover = firstMoves ? first : second;
+                Game& waiter = firstMoves ? second : first;
+                thinking.store(true, std::memory_order_release);
+                waiter.getEngine().startPondering();
+                std::optional<Move> move = mover.getEngine().think();
+                waiter.getEngine().stopPondering();
+                if (!move) {
+                    thinking.store(false, std::memory_order_release);
+                    ++(firstMoves ? secondWins : firstWins);
+                    break;
+                }
+                std::string text = move->toString();
+                Main::log("move " + text, true, false);
+                Main::log("", true, false);
+                std::optional<Move> answer = waiter.getMoveGenerator(0).findMove(text);
+                if (!answer)
+                    throw std::runtime_error("the other engine cannot play " + text);
+                mover.makeMove(*move);
+                waiter.makeMove(*answer);
+                Move shown = firstMoves ? *move : *answer;
+                EventThread::run([this, &shown] {
+                    lastMoveValue = shown;
+                    toggleSideToMove();
+                    refreshBoardCopy();
+                    repaintPanel();
+                });
+                thinking.store(false, std::memory_order_release);
+                if (first.getPosition(0).isDrawn()) {
+                    ++draws;
+                    break;
+                }
+                if (mover.checkGameEnd(true, false)) {
+                    if (mover.getPosition(0).isInCheck())
+                        ++(firstMoves ? firstWins : secondWins);
+                    else
+                        ++draws;
+                    break;
+                }
+                firstMoves = !firstMoves;
+            }
+        }
+        if (!exitRequested.load(std::memory_order_acquire)) {
+            long long seconds
+                = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime)
+                      .count()
+                / 1000;
+            std::string summary = std::to_string(firstWins) + " first wins, " + std::to_string(secondWins)
+                + " second wins, " + std::to_string(draws) + " draws\n"
+                + "result: " + floatText(static_cast<float>(firstWins) + static_cast<float>(draws) / 2.0f) + " : "
+                + floatText(static_cast<float>(secondWins) + static_cast<float>(draws) / 2.0f) + "\n"
+                + "time (s): " + std::to_string(seconds);
+            inform(summary);
+            Main::log(summary, true, false);
+            EventThread::run([this] {
+                refreshBoardCopy();
+                repaintPanel();
+            });
+        }
+    } catch (const std::exception& error) {
+        // Neither the flag nor a pondering engine may outlive the match.
+        thinking.store(false, std::memory_order_release);
+        first.getEngine().stopPondering();
+        second.getEngine().stopPondering();
+        Main::log(Main::errorText(error), true, true);
+        matchRunning.store(false, std::memory_order_release);
+        EventThread::run([this] { saveGame("LastGame.pgn", true, std::nullopt); });
+    }
+    matchRunning.store(false, std::memory_order_release);
+}

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "ControllerMode.h"
+#include "Move.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ChessBoarPanel;
+class Dialogs;
+class Game;
+class MainWindow;
+
+// The one object behind the window: it holds the game (and the second game of
+// an engine match), the window's copy of position 0 for drawing, the last
+// move, the human clocks, the players and the counters, and runs the game
+// loop on the game thread.
+//
+// Threads: the game thread writes the positions only while thinking is set,
+// and touches everything else through EventThread::run. Every other member is
+// read and written on the event thread only (the animation thread's tick body
+// runs there too), which refuses or waits while the game thread or an
+// automatic replay owns the positions.
+class GameController {
+public:
+    using WindowData = std::array<int, 4>;
+
+    GameController(Game& game, Game* secondGame, Dialogs& dialogs);
+    GameController(const GameController&) = delete;
+    GameController& operator=(const GameController&) = delete;
+
+    // Game loop and engine control.
+    // Runs on the game thread until exitRequested, or until the match is over.
+    void runGameLoop();
+    // Event thread: the computer is to move.
+    void startComputerMove();
+    // Stops every search of both engines and returns once thinking is false
+    // and the game loop has finished with the move.
+    void stopThinkingAndWait();
+    // Stops the game's engine and returns once it no longer searches.
+    void stopSearchAndWait();
+    void setMode(ControllerMode newMode);
+    // Ends the game loop and saves "LastGame.pgn" when the game has moves.
+    void prepareQuit(const std::optional<WindowData>& windowData);
+    // Wakes the game loop so that it sees exitRequested (tests and shutdown).
+    void requestExit();
+
+    // Accessors.
+    ControllerMode mode() const { return static_cast<ControllerMode>(modeValue.load(std::memory_order_relaxed)); }
+    Game& game() { return *mainGame; }
+    Game* secondGame() { return otherGame; }
+    Dialogs& dialogs() { return dialogBoxes; }
+    int guiSideToMove() const { return sideToMoveValue; }
+    int computerSide() const { return computerSideValue; }
+    void setComputerSide(int side) { computerSideValue = side; }
+    const std::optional<Move>& lastMove() const { return lastMoveValue; }
+    bool twoHumans() const { return twoHumansValue; }
+    void setTwoHumans(bool on) { twoHumansValue = on; }
+    ChessBoarPanel* boardPanel() { return panel; }
+    void setBoardPanel(ChessBoarPanel* boardPanel) { panel = boardPanel; }
+    const std::optional<std::vector<Move>>& loadedMoves() const { return loaded; }
+    void clearLoadedMoves() { loaded.reset(); }
+    // The computer is to move or thinks; during an engine match always.
+    bool isThinking() const
+    {
+        return thinking.load(std::memory_order_acquire) || matchRunning.load(std::memory_order_acquire);
+    }
+    bool isIdle() const { return !isThinking(); }
+    bool isExitRequested() const { return exitRequested.load(std::memory_order_acquire); }
+    // An engine match runs on the game thread: New Game, Load and Edit Board are refused.
+    bool isMatchRunning() const { return matchRunning.load(std::memory_order_acquire); }
+    // Empty when position 0 can be played, else why not.
+    std::string playabilityProblem() const;
+    // From the window's copy, so that it may be asked while the engine searches.
+    bool isHistoryEmpty() const;
+    // The game has moves or a set-up position: leaving asks and saves it.
+    bool hasGameToSave() const;
+    // guiSideToMove = position 0's side to move.
+    void followPositionSideToMove();
+    int takeBacksUsed() const { return takeBacks; }
+    int hintsUsed() const { return hints; }
+
+    // The window's copy of position 0.
+    char pieceAt(int file, int rank) const { return boardCopy[file][rank]; }
+    const std::vector<Move>& historyCopy() const { return history; }
+    int whiteMaterial() const { return materialCopy[0]; }
+    int blackMaterial() const { return materialCopy[1]; }
+    const std::array<int, 4>& pendingPromotion() const { return promotion; }
+
+    // User moves, take back, hints and information dialogs.
+    void refreshBoardCopy();
+    void toggleSideToMove() { sideToMoveValue = sideToMoveValue == 0 ? 1 : 0; }
+    static std::string moveText(int fromFile, int fromRank, int toFile, int toRank);
+    void applyUserMove(const Move& move);
+    // 1 played, 0 waiting for the promotion piece, -1 no legal move.
+    int requestUserMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool completePromotion(char letter);
+    void newGame();
+    void takeBack();
+    void showHint();
+    void showAvailableMoves();
+    void showGameInfo();
+
+    // Clocks.
+    static int engineClockMillis(Game& game);
+    static std::string formatClock(int ms, bool showMillis);
+    std::string clockText(int side);
+    void setClock(int clock, int millis, int direction);
+    void tickClocks(int elapsedMs);
+    int clockDirection(int clock) const { return clock == 0 ? clock1Direction : clock2Direction; }
+    int clockMillis(int clock) const { return clock == 0 ? clock1Millis : clock2Millis; }
+    int clockStartMillis(int clock) const { return clock == 0 ? clock1StartMillis : clock2StartMillis; }
+    bool clockRunning(int clock) const { return clock == 0 ? clock1Running : clock2Running; }
+    // The window's "Stoper" after a depth level: clock 1 counts up from zero.
+    void resetClock1ToStopwatch();
+
+    // Replay and analysis of a loaded game.
+    void enterReplay();
+    bool replayNext();
+    bool replayPrevious();
+    void replayToEnd();
+    void replayToBegin();
+    bool analyseNextReplayMove();
+    // Animation thread, automatic replay in Analyse: the analysis of the next
+    // loaded move into text; false when there is none (auto-play then ends).
+    bool analyseNextAutoPlayMove(std::optional<std::string>& text);
+    // Ends the automatic replay and returns once its analysis has ended.
+    void stopAutoPlayAndWait();
+    bool isAutoPlayAnalysing() const { return autoPlayAnalysing.load(std::memory_order_acquire); }
+
+    // Edit board.
+    void setStartPosition();
+    void clearBoard();
+    void setSideToMove(int side);
+    void putPiece(int file, int rank, char letter);
+    void movePiece(int fromFile, int fromRank, int toFile, int toRank);
+    void clearSquare(int file, int rank);
+    void prepareBoardsForPlay();
+
+    // Saving and loading with the window state.
+    void saveGame(const std::string& fileName, bool stopFirst, const std::optional<WindowData>& windowData);
+    void loadGame(const std::string& fileName, MainWindow* window);
+
+    static constexpr const char* THINKING_REFUSAL = "You can't do any chess action while computer is thinking.";
+    static constexpr int MATCH_GAMES = 20;
+
+    // The shortest decimal text of a float with a digit after the point: 10.5, 12.0.
+    static std::string floatText(float value);
+
+private:
+    void runNormalLoop();
+    void runMatch();
+    void playComputerMove();
+    // The next move of the loaded game when it is legal now.
+    std::optional<Move> nextLoadedMove();
+    // An analysis of the move on position 0, on a thread of its own while the window paints.
+    std::optional<std::string> analyseAside(const Move& move);
+    // An information box on the event thread, from any thread.
+    void inform(const std::string& text);
+    void repaintPanel();
+    void stopEngines(bool both);
+    // True, after telling the user, when the computer or the automatic replay uses the positions.
+    bool refuseWhileBusy();
+
+    Game* mainGame;
+    Game* otherGame;
+    Dialogs& dialogBoxes;
+    ChessBoarPanel* panel = nullptr;
+
+    std::atomic<int> modeValue { static_cast<int>(ControllerMode::GAME) };
+    int sideToMoveValue = 0;
+    int clock1Direction = -1;
+    int clock2Direction = -1;
+    int clock1Millis = 0;
+    int clock2Millis = 0;
+    int clock1StartMillis = 0;
+    int clock2StartMillis = 0;
+    int computerSideValue = 1;
+    char boardCopy[8][8] = {};
+    std::vector<Move> history;
+    std::optional<Move> lastMoveValue;
+    std::optional<std::vector<Move>> loaded;
+    std::array<int, 4> promotion {};
+    int materialCopy[2] = { 0, 0 };
+    bool startPositionCopy = true;
+    int takeBacks = 0;
+    int hints = 0;
+    bool twoHumansValue = false;
+    bool clock1Running = true;
+    bool clock2Running = true;
+
+    // The monitor between the event thread and the game thread.
+    std::mutex monitor;
+    std::condition_variable wake;
+    std::atomic<bool> thinking { false };
+    std::atomic<bool> exitRequested { false };
+    std::atomic<bool> matchRunning { false };
+    std::atomic<bool> autoPlayAnalysing { false };
+};

@@ -1,0 +1,188 @@
+// The controller's side of the user's moves, take-backs, hints and the
+// information dialogs.
+#include "GameController.h"
+
+#include "ChessBoarPanel.h"
+#include "Dialogs.h"
+#include "Evaluator.h"
+#include "EventThread.h"
+#include "Game.h"
+#include "MoveGenerator.h"
+#include "MoveList.h"
+#include "Position.h"
+#include "SearchEngine.h"
+
+void GameController::refreshBoardCopy()
+{
+    Position& position = mainGame->getPosition(0);
+    for (int file = 0; file < 8; ++file) {
+        for (int rank = 0; rank < 8; ++rank)
+            boardCopy[file][rank] = position.pieceCharAt(file, rank);
+    }
+    history = position.historyCopy();
+    materialCopy[0] = position.getMaterial(0);
+    materialCopy[1] = position.getMaterial(1);
+    startPositionCopy = position.fromStartPosition;
+}
+
+std::string GameController::moveText(int fromFile, int fromRank, int toFile, int toRank)
+{
+    return { static_cast<char>('a' + fromFile), static_cast<char>('1' + fromRank), static_cast<char>('a' + toFile),
+        static_cast<char>('1' + toRank) };
+}
+
+void GameController::applyUserMove(const Move& move)
+{
+    lastMoveValue = move;
+    mainGame->makeMove(move);
+    toggleSideToMove();
+    refreshBoardCopy();
+    if (twoHumansValue && mainGame->checkGameEnd(false, true))
+        clock1Running = clock2Running = false;
+}
+
+int GameController::requestUserMove(int fromFile, int fromRank, int toFile, int toRank)
+{
+    char letter = mainGame->getPosition(0).pieceCharAt(fromFile, fromRank);
+    if ((toRank == 7 && letter == 'P') || (toRank == 0 && letter == 'p')) {
+        promotion = { fromFile, fromRank, toFile, toRank };
+        return 0;
+    }
+    std::optional<Move> move = mainGame->getMoveGenerator(0).findMove(moveText(fromFile, fromRank, toFile, toRank));
+    if (!move)
+        return -1;
+    applyUserMove(*move);
+    return 1;
+}
+
+bool GameController::completePromotion(char letter)
+{
+    std::string text = moveText(promotion[0], promotion[1], promotion[2], promotion[3]) + letter;
+    std::optional<Move> move = mainGame->getMoveGenerator(0).findMove(text);
+    if (!move)
+        return false;
+    applyUserMove(*move);
+    return true;
+}
+
+void GameController::newGame()
+{
+    stopThinkingAndWait();
+    mainGame->newGame();
+    if (otherGame)
+        otherGame->newGame();
+    clock1Millis = clock1Direction < 0 ? clock1StartMillis : 0;
+    clock2Millis = clock2Direction < 0 ? clock2StartMillis : 0;
+    clock1Running = clock2Running = true;
+    mainGame->getEngine().resetClock();
+    if (otherGame)
+        otherGame->getEngine().resetClock();
+    sideToMoveValue = 0;
+    lastMoveValue.reset();
+    takeBacks = 0;
+    hints = 0;
+    refreshBoardCopy();
+}
+
+void GameController::takeBack()
+{
+    // Between two humans too: a search begun before the players changed still
+    // owns the positions.
+    if (isThinking()) {
+        dialogBoxes.information(THINKING_REFUSAL);
+        return;
+    }
+    if (twoHumansValue) {
+        if (history.empty())
+            return;
+        mainGame->unmakeMove();
+        refreshBoardCopy();
+        // The side to move follows the board, so that the right clock runs.
+        sideToMoveValue = mainGame->getPosition(0).getSideToMove();
+        return;
+    }
+    if (history.size() < 2)
+        return;
+    ++takeBacks;
+    stopThinkingAndWait();
+    mainGame->unmakeMove();
+    mainGame->unmakeMove();
+    refreshBoardCopy();
+}
+
+bool GameController::refuseWhileBusy()
+{
+    if (isThinking()) {
+        dialogBoxes.information(THINKING_REFUSAL);
+        return true;
+    }
+    stopAutoPlayAndWait();
+    return false;
+}
+
+std::string GameController::playabilityProblem() const
+{
+    return mainGame->getPosition(0).playabilityProblem();
+}
+
+void GameController::showHint()
+{
+    if (refuseWhileBusy())
+        return;
+    if (std::string problem = playabilityProblem(); !problem.empty()) {
+        dialogBoxes.information("This position cannot be played: " + problem);
+        return;
+    }
+    ++hints;
+    std::optional<std::string> text;
+    EventThread::runAside([this, &text] { text = mainGame->getEngine().analyse(std::nullopt, true); });
+    dialogBoxes.information(text.value_or(""));
+}
+
+void GameController::showAvailableMoves()
+{
+    if (refuseWhileBusy())
+        return;
+    if (std::string problem = playabilityProblem(); !problem.empty()) {
+        dialogBoxes.information("This position cannot be played: " + problem);
+        return;
+    }
+    MoveList moves;
+    mainGame->getMoveGenerator(0).generateMoves(moves, false, false, false);
+    std::string text = std::to_string(moves.size()) + " moves avalible.\n\n";
+    for (int i = 0; i < moves.size(); ++i) {
+        if (i > 0 && i % 20 == 0)
+            text += "\n";
+        text += moves[i].toString() + " ";
+    }
+    dialogBoxes.information(text);
+}
+
+void GameController::showGameInfo()
+{
+    if (refuseWhileBusy())
+        return;
+    if (std::string problem = playabilityProblem(); !problem.empty()) {
+        dialogBoxes.information("This position cannot be played: " + problem);
+        return;
+    }
+    Position& position = mainGame->getPosition(0);
+    int staticScore = 0;
+    int analysisScore = 0;
+    int depth = 0;
+    EventThread::runAside([&] {
+        staticScore = mainGame->getEvaluator(0).evaluate(-SearchEngine::MATE_SCORE, SearchEngine::MATE_SCORE);
+        SearchEngine& engine = mainGame->getEngine();
+        engine.prepareSearch();
+        analysisScore = engine.quickAnalysis(false, 0);
+        depth = engine.analysisDepth();
+    });
+    int moveNumber = (static_cast<int>(history.size()) + position.getPlyBase()) / 2 + 1;
+    std::string text = "Move number: " + std::to_string(moveNumber) + "\n\n"
+        + "Current position score: " + floatText(static_cast<float>(staticScore) / 100.0f) + "\n"
+        + "Current position after " + std::to_string(depth) + " move(s) score: " + Evaluator::formatScore(analysisScore)
+        + "\n\n" + "White material: " + std::to_string(materialCopy[0]) + "\n" + "Black material: "
+        + std::to_string(materialCopy[1]) + "\n\n" + "Number of take backs used: " + std::to_string(takeBacks) + "\n"
+        + "Number of hints used: " + std::to_string(hints) + "\n";
+    dialogBoxes.information(text);
+}

@@ -1,0 +1,151 @@
+// Watching and analysing a loaded game: the replay walks loadedMoves by the
+// number of moves now on the boards.
+#include "GameController.h"
+
+#include "ChessBoarPanel.h"
+#include "Dialogs.h"
+#include "EventThread.h"
+#include "Game.h"
+#include "MoveGenerator.h"
+#include "Position.h"
+#include "SearchEngine.h"
+
+std::optional<Move> GameController::nextLoadedMove()
+{
+    if (!loaded || history.size() >= loaded->size())
+        return std::nullopt;
+    // A move made by hand during the replay may leave the loaded one illegal:
+    // it is played only when it is a legal move of position 0 now.
+    return mainGame->getMoveGenerator(0).findMove((*loaded)[history.size()].toString());
+}
+
+void GameController::enterReplay()
+{
+    dialogBoxes.information(
+        "Analyse game or hint is done with computer level that are currently set, except that time to think per move "
+        "is one second.");
+    loaded = history;
+    while (!history.empty()) {
+        mainGame->unmakeMove();
+        refreshBoardCopy();
+    }
+    refreshBoardCopy();
+    repaintPanel();
+    if (loaded->empty())
+        return;
+    if (mode() == ControllerMode::ANALYSE) {
+        std::optional<std::string> text = analyseAside(loaded->front());
+        if (text)
+            dialogBoxes.information(*text);
+    }
+    replayNext();
+}
+
+bool GameController::replayNext()
+{
+    std::optional<Move> move = nextLoadedMove();
+    if (!move)
+        return false;
+    mainGame->makeMove(*move);
+    if (panel)
+        panel->startMoveAnimation(move->fromFile(), move->fromRank(), move->toFile(), move->toRank());
+    refreshBoardCopy();
+    repaintPanel();
+    return true;
+}
+
+bool GameController::replayPrevious()
+{
+    if (history.empty())
+        return false;
+    Move move = history.back();
+    mainGame->unmakeMove();
+    // Backwards: the piece now on the target square slides home.
+    if (panel)
+        panel->startMoveAnimation(move.toFile(), move.toRank(), move.fromFile(), move.fromRank());
+    refreshBoardCopy();
+    repaintPanel();
+    return true;
+}
+
+void GameController::replayToEnd()
+{
+    while (std::optional<Move> move = nextLoadedMove()) {
+        mainGame->makeMove(*move);
+        refreshBoardCopy();
+    }
+    repaintPanel();
+}
+
+void GameController::replayToBegin()
+{
+    while (!history.empty()) {
+        mainGame->unmakeMove();
+        refreshBoardCopy();
+    }
+    refreshBoardCopy();
+    repaintPanel();
+}
+
+bool GameController::analyseNextReplayMove()
+{
+    std::optional<Move> move = nextLoadedMove();
+    if (!move)
+        return false;
+    std::optional<std::string> text = analyseAside(*move);
+    if (text)
+        dialogBoxes.information(*text);
+    return true;
+}
+
+std::optional<std::string> GameController::analyseAside(const Move& move)
+{
+    std::optional<std::string> text;
+    autoPlayAnalysing.store(true, std::memory_order_release);
+    try {
+        EventThread::runAside([this, &move, &text] { text = mainGame->getEngine().analyse(move, true); });
+    } catch (...) {
+        autoPlayAnalysing.store(false, std::memory_order_release);
+        throw;
+    }
+    autoPlayAnalysing.store(false, std::memory_order_release);
+    return text;
+}
+
+bool GameController::analyseNextAutoPlayMove(std::optional<std::string>& text)
+{
+    // Animation thread: the positions are this thread's until the analysis ends.
+    std::optional<Move> move;
+    EventThread::run([this, &move] {
+        move = nextLoadedMove();
+        if (!move) {
+            if (panel)
+                panel->setPlaying(false);
+            return;
+        }
+        autoPlayAnalysing.store(true, std::memory_order_release);
+    });
+    if (!move)
+        return false;
+    try {
+        text = mainGame->getEngine().analyse(*move, true);
+    } catch (...) {
+        autoPlayAnalysing.store(false, std::memory_order_release);
+        throw;
+    }
+    autoPlayAnalysing.store(false, std::memory_order_release);
+    return true;
+}
+
+void GameController::stopAutoPlayAndWait()
+{
+    if (panel)
+        panel->setPlaying(false);
+    SearchEngine& engine = mainGame->getEngine();
+    EventThread::waitUntil([this, &engine] {
+        if (!autoPlayAnalysing.load(std::memory_order_acquire))
+            return true;
+        engine.setAbort(true);
+        return false;
+    });
+}

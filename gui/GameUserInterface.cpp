@@ -1,0 +1,57 @@
+#include "GameUserInterface.h"
+
+#include "AnimationThread.h"
+#include "ChessBoarPanel.h"
+#include "EventThread.h"
+#include "GameController.h"
+#include "Main.h"
+#include "MainWindow.h"
+
+#include <QCoreApplication>
+
+GameUserInterface::GameUserInterface(Game& game, Game* secondGame, Dialogs& dialogs, AnimationClock& clock)
+{
+    gameController = std::make_unique<GameController>(game, secondGame, dialogs);
+    mainWindow = std::make_unique<MainWindow>(*gameController);
+    animation = std::make_unique<AnimationThread>(mainWindow->getBoardPanel(), *gameController, clock);
+    mainWindow->getBoardPanel().setAnimationThread(animation.get());
+}
+
+GameUserInterface::~GameUserInterface()
+{
+    stop();
+}
+
+void GameUserInterface::start()
+{
+    animation->start();
+    gameLoopRunning.store(true, std::memory_order_release);
+    gameThread = std::thread([this] {
+        try {
+            gameController->runGameLoop();
+        } catch (const std::exception& error) {
+            Main::showMessage("Game User Interface: " + Main::errorText(error), true);
+        }
+        gameLoopRunning.store(false, std::memory_order_release);
+        // The match is over (or the loop was asked to end): so is the event loop.
+        EventThread::post([] { QCoreApplication::exit(0); });
+    });
+}
+
+void GameUserInterface::exec()
+{
+    mainWindow->show();
+    start();
+    QCoreApplication::exec();
+}
+
+void GameUserInterface::stop()
+{
+    if (gameThread.joinable()) {
+        gameController->requestExit();
+        gameController->stopThinkingAndWait();
+        EventThread::waitUntil([this] { return !isGameLoopRunning(); }, 10);
+        gameThread.join();
+    }
+    animation->stop();
+}

@@ -1,0 +1,339 @@
+// Games saved and loaded with the window's state, the save and load
+// dialogs, the appearance file and leaving the program.
+#include "BitBoardEvaluator.h"
+#include "ChessBoarPanel.h"
+#include "Evaluator.h"
+#include "GuiTestSupport.h"
+#include "MainWindow.h"
+#include "MoveGenerator.h"
+#include "Position.h"
+
+#include <QAction>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class GameFilesTest : public guitest::GuiFixture {
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        build();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        controller.reset();
+        game.reset();
+        GuiFixture::TearDown();
+    }
+
+    void build()
+    {
+        window.reset();
+        controller.reset();
+        game.reset();
+        exitStatus.reset();
+        game = depthOneGame(2);
+        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
+        window = std::make_unique<MainWindow>(*controller);
+        window->setExitFunction([this](int status) { exitStatus = status; });
+        window->show();
+        dialogs.clear();
+    }
+    void play(const std::string& text)
+    {
+        std::optional<Move> move = game->getMoveGenerator(0).findMove(text);
+        ASSERT_TRUE(move) << text;
+        controller->applyUserMove(*move);
+    }
+    std::string read(const std::string& name) { return dir.workDir().read(name); }
+    std::vector<std::string> comments(const std::string& name)
+    {
+        std::vector<std::string> result;
+        for (const std::string& line : testsupport::lines(read(name)))
+            if (!line.empty() && line.front() == '{')
+                result.push_back(line.substr(1, line.size() - 2));
+        return result;
+    }
+
+    std::unique_ptr<Game> game;
+    std::unique_ptr<GameController> controller;
+    std::unique_ptr<MainWindow> window;
+    std::optional<int> exitStatus;
+};
+
+TEST_F(GameFilesTest, SavingAndLoadingBringsBackEveryStateLine)
+{
+    // Two humans, clock 2 counting up, a depth level (clock 1 becomes a stopwatch), three moves.
+    window->actionPerformed(window->playerItem(PlayersMenuItem::TWO_HUMANS));
+    window->actionPerformed(window->clockItem(1, STOPWATCH_ITEM));
+    window->actionPerformed(window->clockItem(0, 2));
+    window->actionPerformed(window->levelItem(LevelMenuItem::LEVEL_3));
+    play("e2e4");
+    play("e7e5");
+    play("g1f3");
+    controller->takeBack();
+    play("g1f3");
+    controller->tickClocks(4321);
+    SearchEngine& engine = game->getEngine();
+    engine.setThreadCount(1);
+    controller->saveGame("game.pgn", false, window->windowData());
+
+    std::vector<std::string> lines = comments("game.pgn");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0],
+        "GameLogic true true true 1 1 0 4321 " + std::to_string(controller->clockStartMillis(0)) + " "
+            + std::to_string(controller->clockStartMillis(1)) + " 1");
+    EXPECT_EQ(lines[1], "WindowData 8 8 2 2 ");
+    EXPECT_EQ(lines[2].rfind("ComputerLevel 2 ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "TakeBacksUsed 0");
+    EXPECT_EQ(lines[4], "HintsUsed 0");
+
+    // A fresh window loads it back.
+    build();
+    controller->loadGame("game.pgn", window.get());
+    EXPECT_TRUE(controller->twoHumans());
+    EXPECT_EQ(controller->clockDirection(0), 1);
+    EXPECT_EQ(controller->clockDirection(1), 1);
+    EXPECT_EQ(controller->clockMillis(0), 0);
+    EXPECT_EQ(controller->clockMillis(1), 4321);
+    EXPECT_EQ(controller->computerSide(), 1);
+    EXPECT_EQ(window->windowData(), (MainWindow::WindowData { 8, 8, 2, 2 }));
+    EXPECT_TRUE(window->clockItem(0, 8)->isChecked());
+    EXPECT_TRUE(window->playerItem(PlayersMenuItem::TWO_HUMANS)->isChecked());
+    EXPECT_TRUE(window->levelItem(LevelMenuItem::LEVEL_3)->isChecked());
+    SearchEngine& loaded = game->getEngine();
+    EXPECT_EQ(loaded.levelMode(), LevelMode::DEPTH);
+    EXPECT_EQ(loaded.depthLimit(), 4);
+    EXPECT_FALSE(loaded.useQuiescence());
+    EXPECT_EQ(loaded.randomMistakesPercent(), 3);
+    EXPECT_EQ(loaded.threadCount(), 1);
+    for (int i = 0; i < game->workerCount(); ++i) {
+        EXPECT_EQ(game->getEvaluator(i).maxRandomValue(), 200);
+        EXPECT_FALSE(game->getEvaluator(i).isLazyEval());
+    }
+    EXPECT_EQ(game->getPosition(0).historySize(), 3);
+    EXPECT_TRUE(gametest::workersInStep(*game));
+    // Black to move between two humans: the board shows Black at the bottom.
+    EXPECT_EQ(controller->guiSideToMove(), 1);
+    EXPECT_TRUE(window->getBoardPanel().isReversed());
+    EXPECT_EQ(controller->pieceAt(5, 2), 'N');
+}
+
+TEST_F(GameFilesTest, TheCountersAndTheComputersClockComeBack)
+{
+    SearchEngine& engine = game->getEngine();
+    engine.setLevelMode(LevelMode::TIME);
+    engine.setLevel(0, 250000, 0);
+    window->actionPerformed(window->playerItem(PlayersMenuItem::COMPUTER_PLAYS_WHITE));
+    controller->requestExit(); // no game loop here: thinking stays as it is
+    build();
+    std::ofstream("counted.pgn") << "[]\n[]\n\n{GameLogic false true true -1 -1 300000 300000 300000 300000 0}\n"
+                                    "{WindowData 1 1 10 0 }\n"
+                                    "{ComputerLevel 1 250000 4 true true true true true true true 0 0 1}\n"
+                                    "{TakeBacksUsed 3}\n{HintsUsed 7}\n\n1. e2e4 e7e5\n";
+    controller->loadGame("counted.pgn", window.get());
+    EXPECT_EQ(controller->takeBacksUsed(), 3);
+    EXPECT_EQ(controller->hintsUsed(), 7);
+    EXPECT_EQ(controller->computerSide(), 0);
+    EXPECT_EQ(game->getEngine().timePerControl(), 250000);
+    EXPECT_EQ(game->getEngine().movesPerControl(), 0);
+    EXPECT_EQ(game->getEngine().incrementPerMove(), 0);
+    EXPECT_EQ(game->getEngine().timeLeft(), 250000);
+    EXPECT_FALSE(window->getBoardPanel().isReversed());
+    // Saved with the computer playing White: its tag carries the title.
+    controller->saveGame("white.pgn", false, window->windowData());
+    std::vector<std::string> lines = testsupport::lines(read("white.pgn"));
+    EXPECT_EQ(lines[0], "[White \"Morvain v1.51\"]");
+    EXPECT_EQ(lines[1], "[]");
+}
+
+TEST_F(GameFilesTest, ADamagedStateLineChangesNothingButTheMovesLoad)
+{
+    window->actionPerformed(window->clockItem(0, 5));
+    int depth = game->getEngine().depthLimit();
+    std::ofstream("damaged.pgn") << "[]\n[]\n\n{GameLogic true true}\n{GameLogic true true true 2 -1 1 2 3 4 1}\n"
+                                    "{WindowData null}\n{WindowData 1 1 x 1 }\n"
+                                    "{ComputerLevel 2 1000 7 true true true true true true true 0 0}\n"
+                                    "{ComputerLevel 2 1000 x true true true true true true true 0 0 1}\n"
+                                    "{ComputerLevel 2 1000 7 yes true true true true true true 0 0 1}\n"
+                                    "{TakeBacksUsed -1}\n{HintsUsed many}\n{GameLogic}\n\n1. d2d4 d7d5\n";
+    controller->loadGame("damaged.pgn", window.get());
+    EXPECT_EQ(game->getPosition(0).historySize(), 2);
+    EXPECT_FALSE(controller->twoHumans());
+    EXPECT_EQ(controller->clockDirection(0), -1);
+    EXPECT_EQ(game->getEngine().depthLimit(), depth);
+    EXPECT_EQ(window->windowData()[0], 5);
+    EXPECT_EQ(controller->takeBacksUsed(), 0);
+    EXPECT_EQ(controller->hintsUsed(), 0);
+    EXPECT_EQ(controller->guiSideToMove(), 0);
+    EXPECT_EQ(controller->pieceAt(3, 4), 'p');
+}
+
+TEST_F(GameFilesTest, ConsoleAndWindowGamesLoadInEachOther)
+{
+    // A console save has no state lines: New Game's settings stay.
+    play("e2e4");
+    play("c7c5");
+    game->getPosition(0).saveGame("console.pgn", false, true, nullptr);
+    window->actionPerformed(window->clockItem(0, 4));
+    controller->loadGame("console.pgn", window.get());
+    EXPECT_EQ(game->getPosition(0).historySize(), 2);
+    EXPECT_EQ(window->windowData()[0], 4);
+    EXPECT_EQ(controller->clockDirection(0), -1);
+
+    // A window save loads in the console's loader: the state lines are comments.
+    controller->saveGame("window.pgn", false, window->windowData());
+    std::unique_ptr<Game> console = depthOneGame(1);
+    std::vector<std::string> read = console->loadGame("window.pgn");
+    EXPECT_EQ(read.size(), 5u);
+    EXPECT_EQ(console->getPosition(0).toFen(), game->getPosition(0).toFen());
+}
+
+TEST_F(GameFilesTest, TheSaveDialogAddsTheEndingAndAsksBeforeReplacing)
+{
+    play("e2e4");
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    for (const Case& c :
+        { Case { "game", "game.pgn" }, Case { "game.PGN", "game.PGN.pgn" }, Case { "my.game.pgn", "my.game.pgn" } }) {
+        dialogs.chooseFile(dir.workDir().file(c.chosen));
+        window->actionPerformed(window->fileItem(FileMenuItem::SAVE_GAME));
+        EXPECT_TRUE(dir.workDir().exists(c.written)) << c.chosen;
+    }
+    // The next dialog starts at the name as it was chosen.
+    dialogs.clear();
+    dialogs.chooseFile(dir.workDir().file("game"));
+    play("e7e5");
+    window->actionPerformed(window->fileItem(FileMenuItem::SAVE_GAME));
+    EXPECT_EQ(dialogs.texts("save"), std::vector<std::string>({ dir.workDir().file("my.game.pgn") }));
+    // The file exists: the question, answered No (or closed), keeps the old game.
+    EXPECT_EQ(
+        dialogs.texts("question"), std::vector<std::string>({ "File already exists. Do you want to replace it?" }));
+    EXPECT_EQ(testsupport::lines(read("game.pgn")).back(), "1. e2e4 ");
+    dialogs.answer(Dialogs::Answer::YES);
+    dialogs.chooseFile(dir.workDir().file("game"));
+    window->actionPerformed(window->fileItem(FileMenuItem::SAVE_GAME));
+    EXPECT_EQ(testsupport::lines(read("game.pgn")).back(), "1. e2e4 e7e5");
+}
+
+TEST_F(GameFilesTest, LoadingStartsTheComputerOnlyWhenItIsToMove)
+{
+    play("e2e4");
+    controller->saveGame("black-to-move.pgn", false, window->windowData());
+    window->actionPerformed(window->playerItem(PlayersMenuItem::TWO_HUMANS));
+    controller->saveGame("humans.pgn", false, window->windowData());
+
+    build();
+    dialogs.chooseFile(dir.workDir().file("humans.pgn"));
+    window->actionPerformed(window->fileItem(FileMenuItem::LOAD_GAME));
+    EXPECT_TRUE(controller->twoHumans());
+    EXPECT_FALSE(controller->isThinking());
+
+    build();
+    dialogs.chooseFile(dir.workDir().file("black-to-move.pgn"));
+    window->actionPerformed(window->fileItem(FileMenuItem::LOAD_GAME));
+    EXPECT_TRUE(controller->isThinking());
+    // The next load dialog opens at that file.
+    controller->requestExit();
+    dialogs.chooseFile(std::nullopt);
+}
+
+TEST_F(GameFilesTest, TheAppearanceFileKeepsTheChoices)
+{
+    // No file: the defaults, and no file is written until a choice is made.
+    EXPECT_FALSE(dir.workDir().exists(MainWindow::APPEARANCE_FILE));
+    window->actionPerformed(window->appearanceItem(AppearanceMenuItem::WOODEN_BOARD1));
+    EXPECT_EQ(read(MainWindow::APPEARANCE_FILE), std::string("\x01\x03\x01\x01\x01", 5));
+    build();
+    EXPECT_EQ(window->getBoardPanel().boardKind(), BOARD_WOODEN1);
+    EXPECT_TRUE(window->appearanceItem(AppearanceMenuItem::WOODEN_BOARD1)->isChecked());
+
+    struct Case {
+        std::string bytes;
+        int board;
+        int pieces;
+        int detail;
+        bool bilinear;
+        bool antialiasing;
+    };
+    for (const Case& c : {
+             Case { std::string("\x02\x04\x00\x00\x00", 5), BOARD_WOODEN2, PIECES_3D_BIG, 0, false, false },
+             Case { std::string("\x01\x00\x01", 3), BOARD_WOODEN1, PIECES_CLASSIC1, 1, true, true },
+             Case { std::string("\x00\x05\x00\x00\x00", 5), BOARD_STONE, PIECES_3D_MEDIUM, 1, true, true },
+             Case { "01001", -1, PIECES_3D_MEDIUM, 1, true, true }, // digits are out of range
+             Case { "", -1, PIECES_3D_MEDIUM, 1, true, true },
+         }) {
+        dir.workDir().write(MainWindow::APPEARANCE_FILE, c.bytes);
+        build();
+        ChessBoarPanel& panel = window->getBoardPanel();
+        if (c.board >= 0) {
+            EXPECT_EQ(panel.boardKind(), c.board);
+        }
+        EXPECT_EQ(panel.pieceSet(), c.pieces);
+        EXPECT_EQ(panel.imageDetail(), c.detail);
+        EXPECT_EQ(panel.isBilinearFiltering(), c.bilinear);
+        EXPECT_EQ(panel.isAntialiasing(), c.antialiasing);
+        EXPECT_TRUE(window->appearanceItem(static_cast<AppearanceMenuItem>(3 + panel.pieceSet()))->isChecked());
+    }
+}
+
+TEST_F(GameFilesTest, LeavingAsksOnlyWhenThereIsAGameAndSavesIt)
+{
+    // Right after the start: no question, no save, an older last game stays.
+    dir.workDir().write("LastGame.pgn", "old");
+    window->actionPerformed(window->fileItem(FileMenuItem::EXIT_GAME));
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_TRUE(dialogs.texts("question").empty());
+    EXPECT_EQ(read("LastGame.pgn"), "old");
+
+    // After a move: the question; No keeps the window and the game.
+    build();
+    play("e2e4");
+    window->close();
+    EXPECT_FALSE(exitStatus);
+    EXPECT_EQ(dialogs.texts("question"), std::vector<std::string>({ "Are you sure you want to quit?" }));
+    EXPECT_TRUE(window->isVisible());
+    dialogs.answer(Dialogs::Answer::YES);
+    window->close();
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(testsupport::lines(read("LastGame.pgn")).back(), "1. e2e4 ");
+    EXPECT_EQ(comments("LastGame.pgn").size(), 5u);
+
+    // An edited position without moves is a game too.
+    build();
+    dialogs.answer(Dialogs::Answer::YES);
+    window->actionPerformed(window->fileItem(FileMenuItem::EDIT_BOARD));
+    controller->clearSquare(0, 0);
+    window->actionPerformed(window->fileItem(FileMenuItem::EXIT_GAME));
+    EXPECT_EQ(dialogs.texts("question").size(), 1u);
+    EXPECT_NE(read("LastGame.pgn").find("[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/1NBQKBNR w Kkq - 0 1\"]"),
+        std::string::npos)
+        << read("LastGame.pgn");
+}
+
+TEST_F(GameFilesTest, LeavingWhileTheComputerThinksStopsTheSearchAndSaves)
+{
+    SearchEngine& engine = game->getEngine();
+    engine.setLevelMode(LevelMode::TIME);
+    engine.setLevel(0, 3600000, 0);
+    {
+        guitest::GameLoopThread loop(*controller);
+        play("e2e4");
+        controller->startComputerMove();
+        ASSERT_TRUE(guitest::waitFor([&] { return engine.isSearching(); }));
+        dialogs.answer(Dialogs::Answer::YES);
+        window->actionPerformed(window->fileItem(FileMenuItem::EXIT_GAME));
+        EXPECT_EQ(exitStatus, 0);
+        EXPECT_FALSE(engine.isSearching());
+        EXPECT_TRUE(loop.hasFinished() || controller->isExitRequested());
+    }
+    EXPECT_EQ(testsupport::lines(read("LastGame.pgn")).back().substr(0, 8), "1. e2e4 ");
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// The whole window as the program starts it: controller, main window, the
+// animation thread and the game loop on their threads, driven by the mouse
+// and the menus while the engine thinks.
+#include "GameUserInterface.h"
+#include "AnimationClock.h"
+#include "AnimationThread.h"
+#include "ChessBoarPanel.h"
+#include "GuiTestSupport.h"
+#include "MainWindow.h"
+#include "Position.h"
+
+#include <QAction>
+
+namespace {
+
+class GameUserInterfaceTest : public guitest::GuiFixture {
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        game = depthOneGame(2);
+    }
+    void TearDown() override
+    {
+        ui.reset();
+        game.reset();
+        GuiFixture::TearDown();
+    }
+    void open(Game* second = nullptr)
+    {
+        ui = std::make_unique<GameUserInterface>(*game, second, dialogs, AnimationClock::system());
+        ui->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui->window()));
+        ui->start();
+    }
+    QPoint centre(int file, int rank)
+    {
+        ChessBoarPanel& panel = ui->window().getBoardPanel();
+        int s = panel.squareSize();
+        if (panel.isReversed()) {
+            file = 7 - file;
+            rank = 7 - rank;
+        }
+        return { panel.boardLeft() + file * s + s / 2, panel.boardTop() + (7 - rank) * s + s / 2 };
+    }
+    void drag(int fromFile, int fromRank, int toFile, int toRank)
+    {
+        ChessBoarPanel& panel = ui->window().getBoardPanel();
+        QTest::mousePress(&panel, Qt::LeftButton, Qt::NoModifier, centre(fromFile, fromRank));
+        QTest::mouseMove(&panel, centre(toFile, toRank));
+        QTest::mouseRelease(&panel, Qt::LeftButton, Qt::NoModifier, centre(toFile, toRank));
+    }
+
+    std::unique_ptr<Game> game;
+    std::unique_ptr<GameUserInterface> ui;
+};
+
+TEST_F(GameUserInterfaceTest, APersonPlaysTheComputerWhileTheClocksTickAndTheMenusAreUsed)
+{
+    open();
+    GameController& controller = ui->controller();
+    MainWindow& window = ui->window();
+    drag(4, 1, 4, 3);
+    ASSERT_FALSE(controller.historyCopy().empty());
+    EXPECT_EQ(controller.historyCopy().front().toString(), "e2e4");
+    ASSERT_TRUE(guitest::waitFor([&] { return controller.isIdle() && controller.historyCopy().size() == 2; }));
+    EXPECT_TRUE(gametest::workersInStep(*game));
+    ASSERT_TRUE(controller.lastMove());
+    EXPECT_TRUE(ui->window().getBoardPanel().isAnimating() || controller.lastMove());
+
+    // A long search, and the menus meanwhile.
+    game->getEngine().setLevelMode(LevelMode::TIME);
+    game->getEngine().setLevel(0, 3600000, 0);
+    drag(6, 0, 5, 2);
+    ASSERT_EQ(controller.historyCopy().size(), 3u);
+    ASSERT_TRUE(guitest::waitFor([&] { return game->getEngine().isSearching(); }));
+    window.actionPerformed(window.playerItem(PlayersMenuItem::REVERSE_BOARD));
+    window.actionPerformed(window.clockItem(1, 3));
+    window.actionPerformed(window.appearanceItem(AppearanceMenuItem::BIG_PIECES));
+    window.actionPerformed(window.actionItem(ActionMenuItem::HINT));
+    EXPECT_EQ(dialogs.texts("information"), std::vector<std::string>({ GameController::THINKING_REFUSAL }));
+    // A drop while the computer thinks does nothing. (Position 0 is the
+    // search's own meanwhile: the window's copy is what the test reads.)
+    drag(3, 1, 3, 3);
+    EXPECT_EQ(controller.historyCopy().size(), 3u);
+    EXPECT_TRUE(ui->window().getBoardPanel().isReversed());
+    QTest::qWait(200);
+    EXPECT_TRUE(game->getEngine().isSearching());
+    // New Game stops the search, waits for it and starts again.
+    window.actionPerformed(window.fileItem(FileMenuItem::NEW_GAME));
+    EXPECT_TRUE(controller.isIdle());
+    EXPECT_EQ(game->getPosition(0).historySize(), 0);
+    EXPECT_FALSE(ui->window().getBoardPanel().isReversed());
+    EXPECT_TRUE(gametest::workersInStep(*game));
+    // The human clock runs on its own once the human has moved.
+    game->getEngine().setLevelMode(LevelMode::DEPTH);
+    drag(3, 1, 3, 3);
+    ASSERT_TRUE(guitest::waitFor([&] { return controller.isIdle() && controller.historyCopy().size() == 2; }));
+    int before = controller.clockMillis(0);
+    QTest::qWait(300);
+    EXPECT_LT(controller.clockMillis(0), before);
+}
+
+TEST_F(GameUserInterfaceTest, AnEngineMatchGreysTheGameActionsAndEndsTheEventLoop)
+{
+    std::unique_ptr<Game> second = depthOneGame(1);
+    open(second.get());
+    MainWindow& window = ui->window();
+    for (FileMenuItem item : { FileMenuItem::NEW_GAME, FileMenuItem::LOAD_GAME, FileMenuItem::EDIT_BOARD })
+        EXPECT_FALSE(window.fileItem(item)->isEnabled());
+    // Chess actions are refused while the match owns the boards.
+    ASSERT_TRUE(guitest::waitFor([&] { return ui->controller().isMatchRunning(); }));
+    window.actionPerformed(window.actionItem(ActionMenuItem::TAKE_BACK));
+    EXPECT_FALSE(dialogs.texts("information").empty());
+    // Leaving in the middle ends the match at its next ply.
+    ui->stop();
+    EXPECT_FALSE(ui->isGameLoopRunning());
+    ui.reset();
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The window's real dialogs, answered by a timer that finds the modal box.
+#include "QtDialogs.h"
+#include "GameTestSupport.h"
+#include "PgnFileFilter.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs answer on the first modal widget that appears.
+void whenModal(std::function<void(QWidget*)> answer)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start(10);
+}
+
+TEST(QtDialogs, MessageBoxesShowTheirTextAndAnswer)
+{
+    QtDialogs dialogs;
+    std::string seen;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title = "unset";
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_TRUE(box);
+        seen = box->text().toStdString();
+        icon = box->icon();
+        title = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    dialogs.information("I give up");
+    EXPECT_EQ(seen, "I give up");
+    EXPECT_EQ(icon, QMessageBox::Information);
+
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        title = box->windowTitle();
+        icon = box->icon();
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(dialogs.question("Are you sure you want to quit?"), Dialogs::Answer::YES);
+    EXPECT_EQ(title.toStdString(), "Morvain v1.51");
+    EXPECT_EQ(icon, QMessageBox::Question);
+
+    // Closing the box counts as No.
+    whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_EQ(dialogs.question("File already exists. Do you want to replace it?"), Dialogs::Answer::NO);
+
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        icon = box->icon();
+        title = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    dialogs.error("Loading book FAILED");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(title.toStdString(), "Morvain v1.51");
+}
+
+// The names the chooser's file list shows.
+QStringList shownNames(QFileDialog* chooser)
+{
+    QStringList names;
+    for (QAbstractItemView* view : chooser->findChildren<QAbstractItemView*>()) {
+        if (view->objectName() != "listView")
+            continue;
+        QAbstractItemModel* model = view->model();
+        QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row)
+            names << model->index(row, 0, root).data().toString();
+    }
+    names.sort();
+    return names;
+}
+
+TEST(QtDialogs, TheFileChooserShowsGameFilesAndFolders)
+{
+    gametest::InWorkDir dir;
+    for (const char* name : { "a.pgn", "b.PGN", "c.txt", "pgn" })
+        dir.workDir().write(name, "");
+    std::filesystem::create_directory(dir.workDir().file("games"));
+    QtDialogs dialogs;
+    QStringList names;
+    QString startName;
+    whenModal([&](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_TRUE(chooser);
+        QTest::qWait(300); // the folder is read in the background
+        names = shownNames(chooser);
+        auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText("a.pgn");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    std::optional<std::string> chosen = dialogs.openFileName("");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, dir.workDir().file("a.pgn"));
+    EXPECT_EQ(names, QStringList({ "a.pgn", "games" }));
+
+    // A save starts at the file chosen last; cancelling gives nothing.
+    whenModal([&](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        startName = chooser->selectedFiles().value(0);
+        chooser->reject();
+    });
+    EXPECT_FALSE(dialogs.saveFileName(dir.workDir().file("games/next")));
+    EXPECT_EQ(startName.toStdString(), dir.workDir().file("games/next"));
+}
+
+TEST(PgnFileFilter, ExtensionsAndAcceptedNames)
+{
+    EXPECT_EQ(PgnFileFilter::getDescription(), "Game files (pgn)");
+    EXPECT_EQ(PgnFileFilter::fileExtension("game.pgn"), "pgn");
+    EXPECT_EQ(PgnFileFilter::fileExtension("my.game.PGN"), "PGN");
+    EXPECT_EQ(PgnFileFilter::fileExtension("game."), "");
+    EXPECT_EQ(PgnFileFilter::fileExtension("game"), std::nullopt);
+    EXPECT_TRUE(PgnFileFilter::accept("/tmp/x/game.pgn", false));
+    EXPECT_FALSE(PgnFileFilter::accept("/tmp/x/game.PGN", false));
+    EXPECT_FALSE(PgnFileFilter::accept("/tmp/x.pgn/game", false));
+    EXPECT_TRUE(PgnFileFilter::accept("/tmp/x/folder", true));
+}
+
+} // namespace
