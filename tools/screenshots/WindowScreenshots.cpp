@@ -38,8 +38,8 @@ public:
     {
         QTest::qWait(400); // the slide of a move and a repaint
         QRect frame = ui.window().frameGeometry();
-        QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
-            frame.height());
+        QPixmap picture
+            = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         QString path = dir + "/" + name + ".png";
         picture.save(path);
         std::printf("%s\n", path.toUtf8().constData());
