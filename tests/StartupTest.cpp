@@ -255,9 +255,9 @@ TEST_F(Startup, OtherFirstArgumentsOpenTheWindowMode)
 {
     for (std::vector<std::string> args :
         { std::vector<std::string> {}, { "Textmode" }, { "TEXTMODE" }, { "XBoard" }, { "window" } }) {
-        auto r = dir.run(args, "nonsense\nquit\n", 30);
-        EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 0);
+        // The window stays open, whatever standard input says, until the user leaves it.
+        auto r = dir.run(args, "nonsense\nquit\n", 2, { { "QT_QPA_PLATFORM", "offscreen" } });
+        EXPECT_TRUE(r.timedOut) << (args.empty() ? "(none)" : args[0]);
         // Nothing of the console: no loading lines, no answers.
         EXPECT_EQ(r.out, "") << (args.empty() ? "(none)" : args[0]);
     }
