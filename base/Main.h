@@ -69,7 +69,7 @@ public:
     static void setErrorDialog(std::function<void(const std::string&)> dialog);
 
     // Input as a message repeats it: control characters written as \xNN,
-    // and cut after limit characters with "..." added.
+    // and cut with "..." once limit characters are shown.
     static constexpr size_t ECHO_LIMIT = 200;
     static std::string echoed(const std::string& text, size_t limit = ECHO_LIMIT);
 

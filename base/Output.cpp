@@ -211,7 +211,8 @@ std::string Main::echoed(const std::string& text, size_t limit)
 {
     static const char digits[] = "0123456789abcdef";
     std::string shown;
-    for (size_t i = 0; i < text.size() && i < limit; ++i) {
+    size_t i = 0;
+    for (; i < text.size() && shown.size() < limit; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7f) {
             shown += "\\x";
@@ -221,7 +222,7 @@ std::string Main::echoed(const std::string& text, size_t limit)
             shown += static_cast<char>(c);
         }
     }
-    if (text.size() > limit)
+    if (i < text.size())
         shown += "...";
     return shown;
 }
