@@ -241,4 +241,33 @@ TEST_F(AnimationThreadTest, ASlideEndsAfterTwoHundredAndFiftyMilliseconds)
     EXPECT_FALSE(panel->isAnimating());
 }
 
+TEST_F(AnimationThreadTest, WatchPlaysTheLoadedGameOnWithAPauseAfterEachSlide)
+{
+    dir.workDir().write("four.pgn", "[]\n[]\n\n\n1. e2e4 e7e5\n2. g1f3 b8c6\n");
+    controller->loadGame("four.pgn", nullptr);
+    animation->tick();
+    controller->setMode(ControllerMode::REPLAY);
+    panel->setMode(PanelMode::REPLAY);
+    controller->enterReplay();
+    ASSERT_TRUE(panel->isPlaying());
+    EXPECT_EQ(controller->historyCopy().size(), 1u);
+    clock.sleeps.clear();
+    // The first slide ends; after 750 ms the next move follows, and so on.
+    for (size_t moves = 2; moves <= 4; ++moves) {
+        clock.now += 260;
+        animation->tick();
+        EXPECT_EQ(controller->historyCopy().size(), moves);
+        EXPECT_TRUE(panel->isAnimating());
+    }
+    EXPECT_EQ(clock.sleeps, std::vector<int>({ 750, 750, 750 }));
+    // At the end of the game the automatic replay stops.
+    clock.now += 260;
+    animation->tick();
+    EXPECT_FALSE(panel->isPlaying());
+    clock.now += 50;
+    animation->tick();
+    EXPECT_FALSE(panel->isAnimating());
+    EXPECT_EQ(game->getPosition(0).historySize(), 4);
+}
+
 } // namespace

@@ -265,6 +265,7 @@ TEST_F(GameFilesTest, TheAppearanceFileKeepsTheChoices)
     for (const Case& c : {
              Case { std::string("\x02\x04\x00\x00\x00", 5), BOARD_WOODEN2, PIECES_3D_BIG, 0, false, false },
              Case { std::string("\x01\x00\x01", 3), BOARD_WOODEN1, PIECES_CLASSIC1, 1, true, true },
+             Case { std::string("\x02\x01\x00\x01\x00\x07\x07", 7), BOARD_WOODEN2, PIECES_CLASSIC2, 0, true, false },
              Case { std::string("\x00\x05\x00\x00\x00", 5), BOARD_STONE, PIECES_3D_MEDIUM, 1, true, true },
              Case { "01001", -1, PIECES_3D_MEDIUM, 1, true, true }, // digits are out of range
              Case { "", -1, PIECES_3D_MEDIUM, 1, true, true },
