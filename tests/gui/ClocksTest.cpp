@@ -37,32 +37,18 @@ TEST(FormatClock, TheClockTextOfTheInfoLine)
     }
 }
 
-class ClocksTest : public guitest::GuiFixture {
+class ClocksTest : public guitest::ControllerFixture {
 protected:
-    void SetUp() override
+    ClocksTest()
+        : ControllerFixture(1)
     {
-        GuiFixture::SetUp();
-        game = depthOneGame();
+    }
+    void prepareGame() override
+    {
         engine().setLevelMode(LevelMode::TIME);
         engine().setLevel(0, 300000, 0);
-        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
-    }
-    void TearDown() override
-    {
-        controller.reset();
-        game.reset();
-        GuiFixture::TearDown();
     }
     SearchEngine& engine() { return game->getEngine(); }
-    void play(const std::string& text)
-    {
-        std::optional<Move> move = game->getMoveGenerator(0).findMove(text);
-        ASSERT_TRUE(move) << text;
-        controller->applyUserMove(*move);
-    }
-
-    std::unique_ptr<Game> game;
-    std::unique_ptr<GameController> controller;
 };
 
 TEST_F(ClocksTest, EachSideShowsItsClock)

@@ -15,39 +15,11 @@
 
 namespace {
 
-class GameFilesTest : public guitest::GuiFixture {
+class GameFilesTest : public guitest::ControllerFixture {
 protected:
-    void SetUp() override
+    GameFilesTest()
+        : ControllerFixture(2, true)
     {
-        GuiFixture::SetUp();
-        build();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        controller.reset();
-        game.reset();
-        GuiFixture::TearDown();
-    }
-
-    void build()
-    {
-        window.reset();
-        controller.reset();
-        game.reset();
-        exitStatus.reset();
-        game = depthOneGame(2);
-        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
-        window = std::make_unique<MainWindow>(*controller);
-        window->setExitFunction([this](int status) { exitStatus = status; });
-        window->show();
-        dialogs.clear();
-    }
-    void play(const std::string& text)
-    {
-        std::optional<Move> move = game->getMoveGenerator(0).findMove(text);
-        ASSERT_TRUE(move) << text;
-        controller->applyUserMove(*move);
     }
     std::string read(const std::string& name) { return dir.workDir().read(name); }
     std::vector<std::string> comments(const std::string& name)
@@ -58,11 +30,6 @@ protected:
                 result.push_back(line.substr(1, line.size() - 2));
         return result;
     }
-
-    std::unique_ptr<Game> game;
-    std::unique_ptr<GameController> controller;
-    std::unique_ptr<MainWindow> window;
-    std::optional<int> exitStatus;
 };
 
 TEST_F(GameFilesTest, SavingAndLoadingBringsBackEveryStateLine)
