@@ -130,14 +130,13 @@ void EventThread::waitUntil(const std::function<bool()>& done, int pollMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
         return;
     }
-    QEventLoop loop;
+    // Events are served directly rather than through a nested event loop,
+    // which would return at once once the application has been told to exit.
+    // The timer wakes the wait at least every pollMs.
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
     timer.start(pollMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void EventThread::runAside(const std::function<void()>& fn)

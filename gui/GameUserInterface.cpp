@@ -33,8 +33,10 @@ void GameUserInterface::start()
             Main::showMessage("Game User Interface: " + Main::errorText(error), true);
         }
         gameLoopRunning.store(false, std::memory_order_release);
-        // The match is over (or the loop was asked to end): so is the event loop.
-        EventThread::post([] { QCoreApplication::exit(0); });
+        // A match that is over ends the event loop; a loop asked to end
+        // leaves that to whoever asked.
+        if (!gameController->isExitRequested())
+            EventThread::post([] { QCoreApplication::exit(0); });
     });
 }
 

@@ -3,18 +3,7 @@
 # title, the mouse on its squares and menus, and screenshots.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-desktop_packages=(xdotool imagemagick openbox wmctrl x11-utils)
-missing=()
-for p in "${desktop_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing xdotool imagemagick openbox wmctrl x11-utils
 
 build build -DCMAKE_BUILD_TYPE=Release >/dev/null
 shots="$root/build/screenshots"

@@ -37,32 +37,18 @@ TEST(FormatClock, TheClockTextOfTheInfoLine)
     }
 }
 
-class ClocksTest : public guitest::GuiFixture {
+class ClocksTest : public guitest::ControllerFixture {
 protected:
-    void SetUp() override
+    ClocksTest()
+        : ControllerFixture(1)
     {
-        GuiFixture::SetUp();
-        game = depthOneGame();
+    }
+    void prepareGame() override
+    {
         engine().setLevelMode(LevelMode::TIME);
         engine().setLevel(0, 300000, 0);
-        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
-    }
-    void TearDown() override
-    {
-        controller.reset();
-        game.reset();
-        GuiFixture::TearDown();
     }
     SearchEngine& engine() { return game->getEngine(); }
-    void play(const std::string& text)
-    {
-        std::optional<Move> move = game->getMoveGenerator(0).findMove(text);
-        ASSERT_TRUE(move) << text;
-        controller->applyUserMove(*move);
-    }
-
-    std::unique_ptr<Game> game;
-    std::unique_ptr<GameController> controller;
 };
 
 TEST_F(ClocksTest, EachSideShowsItsClock)
@@ -239,6 +225,35 @@ TEST_F(AnimationThreadTest, ASlideEndsAfterTwoHundredAndFiftyMilliseconds)
     clock.now += 1;
     animation->tick();
     EXPECT_FALSE(panel->isAnimating());
+}
+
+TEST_F(AnimationThreadTest, WatchPlaysTheLoadedGameOnWithAPauseAfterEachSlide)
+{
+    dir.workDir().write("four.pgn", "[]\n[]\n\n\n1. e2e4 e7e5\n2. g1f3 b8c6\n");
+    controller->loadGame("four.pgn", nullptr);
+    animation->tick();
+    controller->setMode(ControllerMode::REPLAY);
+    panel->setMode(PanelMode::REPLAY);
+    controller->enterReplay();
+    ASSERT_TRUE(panel->isPlaying());
+    EXPECT_EQ(controller->historyCopy().size(), 1u);
+    clock.sleeps.clear();
+    // The first slide ends; after 750 ms the next move follows, and so on.
+    for (size_t moves = 2; moves <= 4; ++moves) {
+        clock.now += 260;
+        animation->tick();
+        EXPECT_EQ(controller->historyCopy().size(), moves);
+        EXPECT_TRUE(panel->isAnimating());
+    }
+    EXPECT_EQ(clock.sleeps, std::vector<int>({ 750, 750, 750 }));
+    // At the end of the game the automatic replay stops.
+    clock.now += 260;
+    animation->tick();
+    EXPECT_FALSE(panel->isPlaying());
+    clock.now += 50;
+    animation->tick();
+    EXPECT_FALSE(panel->isAnimating());
+    EXPECT_EQ(game->getPosition(0).historySize(), 4);
 }
 
 } // namespace

@@ -12,33 +12,7 @@ using guitest::waitFor;
 
 namespace {
 
-class GameControllerTest : public guitest::GuiFixture {
-protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        game = depthOneGame(2);
-        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
-        // Without a book in the test's directory the engine has said so.
-        dialogs.clear();
-    }
-    void TearDown() override
-    {
-        controller.reset();
-        game.reset();
-        GuiFixture::TearDown();
-    }
-
-    void play(const std::string& text)
-    {
-        std::optional<Move> move = game->getMoveGenerator(0).findMove(text);
-        ASSERT_TRUE(move) << text;
-        controller->applyUserMove(*move);
-    }
-
-    std::unique_ptr<Game> game;
-    std::unique_ptr<GameController> controller;
-};
+class GameControllerTest : public guitest::ControllerFixture { };
 
 TEST_F(GameControllerTest, TheComputersMoveLandsOnEveryWorkerAndTheBoardCopy)
 {

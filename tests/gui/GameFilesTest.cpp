@@ -15,39 +15,11 @@
 
 namespace {
 
-class GameFilesTest : public guitest::GuiFixture {
+class GameFilesTest : public guitest::ControllerFixture {
 protected:
-    void SetUp() override
+    GameFilesTest()
+        : ControllerFixture(2, true)
     {
-        GuiFixture::SetUp();
-        build();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        controller.reset();
-        game.reset();
-        GuiFixture::TearDown();
-    }
-
-    void build()
-    {
-        window.reset();
-        controller.reset();
-        game.reset();
-        exitStatus.reset();
-        game = depthOneGame(2);
-        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
-        window = std::make_unique<MainWindow>(*controller);
-        window->setExitFunction([this](int status) { exitStatus = status; });
-        window->show();
-        dialogs.clear();
-    }
-    void play(const std::string& text)
-    {
-        std::optional<Move> move = game->getMoveGenerator(0).findMove(text);
-        ASSERT_TRUE(move) << text;
-        controller->applyUserMove(*move);
     }
     std::string read(const std::string& name) { return dir.workDir().read(name); }
     std::vector<std::string> comments(const std::string& name)
@@ -58,11 +30,6 @@ protected:
                 result.push_back(line.substr(1, line.size() - 2));
         return result;
     }
-
-    std::unique_ptr<Game> game;
-    std::unique_ptr<GameController> controller;
-    std::unique_ptr<MainWindow> window;
-    std::optional<int> exitStatus;
 };
 
 TEST_F(GameFilesTest, SavingAndLoadingBringsBackEveryStateLine)
@@ -265,6 +232,7 @@ TEST_F(GameFilesTest, TheAppearanceFileKeepsTheChoices)
     for (const Case& c : {
              Case { std::string("\x02\x04\x00\x00\x00", 5), BOARD_WOODEN2, PIECES_3D_BIG, 0, false, false },
              Case { std::string("\x01\x00\x01", 3), BOARD_WOODEN1, PIECES_CLASSIC1, 1, true, true },
+             Case { std::string("\x02\x01\x00\x01\x00\x07\x07", 7), BOARD_WOODEN2, PIECES_CLASSIC2, 0, true, false },
              Case { std::string("\x00\x05\x00\x00\x00", 5), BOARD_STONE, PIECES_3D_MEDIUM, 1, true, true },
              Case { "01001", -1, PIECES_3D_MEDIUM, 1, true, true }, // digits are out of range
              Case { "", -1, PIECES_3D_MEDIUM, 1, true, true },

@@ -118,4 +118,18 @@ TEST_F(GameUserInterfaceTest, AnEngineMatchGreysTheGameActionsAndEndsTheEventLoo
     ui.reset();
 }
 
+TEST_F(GameUserInterfaceTest, AMatchThatEndsByItselfEndsTheEventLoopAndEverythingStops)
+{
+    std::unique_ptr<Game> second = depthOneGame(1);
+    ui = std::make_unique<GameUserInterface>(*game, second.get(), dialogs, AnimationClock::system());
+    // As the program runs it: the window, the threads, the event loop until the match is over.
+    ui->exec();
+    EXPECT_FALSE(ui->isGameLoopRunning());
+    std::vector<std::string> texts = dialogs.texts("information");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(" first wins, "), std::string::npos) << texts[0];
+    // Shutting down joins the animation thread even though the application was told to exit.
+    ui.reset();
+}
+
 } // namespace

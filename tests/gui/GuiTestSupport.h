@@ -7,16 +7,25 @@
 #include "GameController.h"
 #include "GameTestSupport.h"
 #include "Main.h"
+#include "MainWindow.h"
+#include "MoveGenerator.h"
 #include "ScriptedDialogs.h"
 #include "SearchEngine.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace guitest {
 
@@ -52,6 +61,76 @@ protected:
 
     gametest::InWorkDir dir;
     ScriptedDialogs dialogs;
+};
+
+// A game and its controller, and the main window when asked; build() makes
+// them anew.
+class ControllerFixture : public GuiFixture {
+protected:
+    explicit ControllerFixture(int workers = 2, bool withWindow = false)
+        : workerCount(workers)
+        , hasWindow(withWindow)
+    {
+    }
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        build();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        controller.reset();
+        game.reset();
+        GuiFixture::TearDown();
+    }
+
+    void build(std::map<std::string, std::string> values = {})
+    {
+        window.reset();
+        controller.reset();
+        game.reset();
+        exitStatus.reset();
+        game = depthOneGame(workerCount, values);
+        prepareGame();
+        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
+        if (hasWindow)
+            makeWindow();
+        // Without a book in the test's directory the engine has said so.
+        dialogs.clear();
+    }
+    // Settings the controller is to find when it is built.
+    virtual void prepareGame() { }
+    void makeWindow()
+    {
+        window.reset();
+        window = std::make_unique<MainWindow>(*controller);
+        window->setExitFunction([this](int status) { exitStatus = status; });
+        window->show();
+    }
+
+    void play(const std::string& text)
+    {
+        std::optional<Move> move = game->getMoveGenerator(0).findMove(text);
+        ASSERT_TRUE(move) << text;
+        controller->applyUserMove(*move);
+    }
+    void trigger(QAction* action) { window->actionPerformed(action); }
+    // The titles of the installed menu bar, left to right.
+    std::vector<std::string> barTitles()
+    {
+        std::vector<std::string> titles;
+        for (QMenu* menu : window->installedMenus())
+            titles.push_back(menu->title().toStdString());
+        return titles;
+    }
+
+    const int workerCount;
+    const bool hasWindow;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<GameController> controller;
+    std::unique_ptr<MainWindow> window;
+    std::optional<int> exitStatus;
 };
 
 // runGameLoop on a thread of its own, ended and joined when it goes.

@@ -14,45 +14,11 @@
 
 namespace {
 
-class MainWindowActionsTest : public guitest::GuiFixture {
+class MainWindowActionsTest : public guitest::ControllerFixture {
 protected:
-    void SetUp() override
+    MainWindowActionsTest()
+        : ControllerFixture(2, true)
     {
-        GuiFixture::SetUp();
-        build();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        controller.reset();
-        game.reset();
-        GuiFixture::TearDown();
-    }
-
-    void build(std::map<std::string, std::string> values = {})
-    {
-        window.reset();
-        controller.reset();
-        game = depthOneGame(2, values);
-        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
-        window = std::make_unique<MainWindow>(*controller);
-        window->setExitFunction([this](int status) { exitStatus = status; });
-        window->show();
-        dialogs.clear();
-    }
-    void trigger(QAction* action) { window->actionPerformed(action); }
-    void play(const std::string& text)
-    {
-        std::optional<Move> move = game->getMoveGenerator(0).findMove(text);
-        ASSERT_TRUE(move) << text;
-        controller->applyUserMove(*move);
-    }
-    std::vector<std::string> barTitles()
-    {
-        std::vector<std::string> titles;
-        for (QMenu* menu : window->installedMenus())
-            titles.push_back(menu->title().toStdString());
-        return titles;
     }
     // Every worker's evaluator satisfies the test.
     bool everyEvaluator(const std::function<bool(Evaluator&)>& test)
@@ -62,11 +28,6 @@ protected:
                 return false;
         return true;
     }
-
-    std::unique_ptr<Game> game;
-    std::unique_ptr<GameController> controller;
-    std::unique_ptr<MainWindow> window;
-    std::optional<int> exitStatus;
 };
 
 TEST_F(MainWindowActionsTest, PlayerChoices)

@@ -50,45 +50,11 @@ QMenu* submenu(QMenu* menu, const std::string& text)
     return nullptr;
 }
 
-class MainWindowTest : public guitest::GuiFixture {
+class MainWindowTest : public guitest::ControllerFixture {
 protected:
-    void SetUp() override
+    MainWindowTest()
+        : ControllerFixture(1, true)
     {
-        GuiFixture::SetUp();
-        build();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        controller.reset();
-        game.reset();
-        GuiFixture::TearDown();
-    }
-
-    void build(int workers = 1, std::map<std::string, std::string> values = {})
-    {
-        window.reset();
-        controller.reset();
-        game = depthOneGame(workers, values);
-        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
-        makeWindow();
-        // Without a book in the test's directory the engine has said so.
-        dialogs.clear();
-    }
-    void makeWindow()
-    {
-        window.reset();
-        window = std::make_unique<MainWindow>(*controller);
-        window->setExitFunction([this](int status) { exitStatus = status; });
-        window->show();
-    }
-
-    std::vector<std::string> barTitles()
-    {
-        std::vector<std::string> titles;
-        for (QMenu* menu : window->installedMenus())
-            titles.push_back(menu->title().toStdString());
-        return titles;
     }
     QMenu* menu(const std::string& title)
     {
@@ -97,17 +63,6 @@ protected:
                 return m;
         return nullptr;
     }
-    void play(const std::string& text)
-    {
-        std::optional<Move> move = game->getMoveGenerator(0).findMove(text);
-        ASSERT_TRUE(move) << text;
-        controller->applyUserMove(*move);
-    }
-
-    std::unique_ptr<Game> game;
-    std::unique_ptr<GameController> controller;
-    std::unique_ptr<MainWindow> window;
-    std::optional<int> exitStatus;
 };
 
 TEST_F(MainWindowTest, TheGameBarHoldsEveryMenuAndEntry)

@@ -12,24 +12,16 @@ namespace {
 
 const char* const TEN_MOVES = "[]\n[]\n\n\n1. e2e4 e7e5\n2. g1f3 b8c6\n3. f1b5 a7a6\n4. b5a4 g8f6\n5. e1g1 f8e7\n";
 
-class ReplayTest : public guitest::GuiFixture {
+class ReplayTest : public guitest::ControllerFixture {
 protected:
+    ReplayTest()
+        : ControllerFixture(2, true)
+    {
+    }
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        game = depthOneGame(2);
-        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
-        window = std::make_unique<MainWindow>(*controller);
-        window->show();
+        ControllerFixture::SetUp();
         dir.workDir().write("ten.pgn", TEN_MOVES);
-        dialogs.clear();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        controller.reset();
-        game.reset();
-        GuiFixture::TearDown();
     }
     void enter(FileMenuItem item, const std::string& file = "ten.pgn")
     {
@@ -38,10 +30,6 @@ protected:
     }
     ChessBoarPanel& panel() { return window->getBoardPanel(); }
     int moves() { return game->getPosition(0).historySize(); }
-
-    std::unique_ptr<Game> game;
-    std::unique_ptr<GameController> controller;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(ReplayTest, WatchStepsThroughTheGame)
@@ -147,23 +135,13 @@ TEST_F(ReplayTest, StopReturnsOnlyAfterTheAutomaticReplaysAnalysisHasEnded)
     EXPECT_TRUE(gametest::workersInStep(*game));
 }
 
-class EditBoardTest : public guitest::GuiFixture {
+class EditBoardTest : public guitest::ControllerFixture {
 protected:
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        game = depthOneGame(2);
-        controller = std::make_unique<GameController>(*game, nullptr, dialogs);
+        ControllerFixture::SetUp();
         controller->setMode(ControllerMode::EDIT_BOARD);
     }
-    void TearDown() override
-    {
-        controller.reset();
-        game.reset();
-        GuiFixture::TearDown();
-    }
-    std::unique_ptr<Game> game;
-    std::unique_ptr<GameController> controller;
 };
 
 TEST_F(EditBoardTest, MovingAPieceOntoItsOwnSquareChangesNothingAndLogsNothing)
