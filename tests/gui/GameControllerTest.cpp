@@ -12,7 +12,19 @@ using guitest::waitFor;
 
 namespace {
 
-class GameControllerTest : public guitest::ControllerFixture { };
+class GameControllerTest : public guitest::ControllerFixture {
+protected:
+    // With the game loop running: the computer answers 1. e4 with an hour on its clock.
+    void startLongSearch()
+    {
+        SearchEngine& engine = game->getEngine();
+        engine.setLevelMode(LevelMode::TIME);
+        engine.setLevel(0, 3600000, 0);
+        play("e2e4");
+        controller->startComputerMove();
+        ASSERT_TRUE(waitFor([&] { return engine.isSearching(); }));
+    }
+};
 
 TEST_F(GameControllerTest, TheComputersMoveLandsOnEveryWorkerAndTheBoardCopy)
 {
@@ -66,12 +78,8 @@ TEST_F(GameControllerTest, AFailingSearchIsReportedOnceAndClearsThinking)
 TEST_F(GameControllerTest, NewGameStopsALongSearchAndWaitsForIt)
 {
     SearchEngine& engine = game->getEngine();
-    engine.setLevelMode(LevelMode::TIME);
-    engine.setLevel(0, 3600000, 0);
     GameLoopThread loop(*controller);
-    play("e2e4");
-    controller->startComputerMove();
-    ASSERT_TRUE(waitFor([&] { return engine.isSearching(); }));
+    startLongSearch();
     controller->newGame();
     EXPECT_TRUE(controller->isIdle());
     EXPECT_FALSE(engine.isSearching());
@@ -129,13 +137,8 @@ TEST_F(GameControllerTest, TakeBackBetweenTwoHumansRemovesOnePlyAndTheSideFollow
 
 TEST_F(GameControllerTest, ChessActionsAreRefusedWhileTheComputerThinks)
 {
-    SearchEngine& engine = game->getEngine();
-    engine.setLevelMode(LevelMode::TIME);
-    engine.setLevel(0, 3600000, 0);
     GameLoopThread loop(*controller);
-    play("e2e4");
-    controller->startComputerMove();
-    ASSERT_TRUE(waitFor([&] { return engine.isSearching(); }));
+    startLongSearch();
     controller->showHint();
     controller->showAvailableMoves();
     controller->showGameInfo();

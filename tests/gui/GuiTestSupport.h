@@ -151,6 +151,8 @@ public:
         EventThread::waitUntil([this] { return finished.load(); }, 10);
         thread.join();
     }
+    GameLoopThread(const GameLoopThread&) = delete;
+    GameLoopThread& operator=(const GameLoopThread&) = delete;
     bool hasFinished() const { return finished.load(); }
 
 private:

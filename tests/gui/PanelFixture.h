@@ -8,6 +8,7 @@
 #include "ControllerMode.h"
 #include "GameController.h"
 #include "GameTestSupport.h"
+#include "GuiTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "SearchEngine.h"
 
@@ -15,51 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-
-#include <atomic>
-#include <functional>
 #include <memory>
-#include <thread>
 
-// Serves events until done() holds; false after the timeout.
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-// The controller's game loop on a thread of its own for the test's duration.
-class GameLoopThread {
-public:
-    explicit GameLoopThread(GameController& gameController)
-        : controller(gameController)
-        , thread([this] {
-            controller.runGameLoop();
-            finished.store(true, std::memory_order_release);
-        })
-    {
-    }
-    ~GameLoopThread()
-    {
-        controller.requestExit();
-        // The loop may be waiting for the event thread to run its post-move work.
-        waitFor([this] { return finished.load(std::memory_order_acquire); }, 60000);
-        thread.join();
-    }
-    GameLoopThread(const GameLoopThread&) = delete;
-    GameLoopThread& operator=(const GameLoopThread&) = delete;
-
-private:
-    GameController& controller;
-    std::atomic<bool> finished { false };
-    std::thread thread;
-};
+using guitest::GameLoopThread;
+using guitest::waitFor;
 
 class PanelFixture : public testing::Test {
 protected:
