@@ -73,6 +73,8 @@ public:
     // The slide of a move just played on the positions, before the
     // controller's board copy is refreshed (board coordinates).
     void startMoveAnimation(int fromFile, int fromRank, int toFile, int toRank);
+    // Ends a slide at once: the board copy shows its move in place.
+    void stopMoveAnimation();
     // One animation step of the animation thread's tick (on the event thread).
     // True when a slide has just ended while the automatic replay plays: the
     // animation thread then pauses and plays the next loaded move.

@@ -237,6 +237,13 @@ void ChessBoarPanel::startMoveAnimation(int fromFile, int fromRank, int toFile, 
     animRemainingValue = 250;
 }
 
+void ChessBoarPanel::stopMoveAnimation()
+{
+    animating = false;
+    animRemainingValue = 0;
+    update();
+}
+
 bool ChessBoarPanel::animationTick(int elapsedMs)
 {
     if (!animating)

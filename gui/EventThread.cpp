@@ -12,6 +12,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -79,18 +80,28 @@ private:
 
 namespace {
 
+// Made by the application's constructor, on the event thread, before any
+// other thread can hand work over; it lives as long as the process.
+EventThreadQueue* queue = nullptr;
+
+// Event thread only.
+int nestedLoops = 0;
+
+void createQueue()
+{
+    queue = new EventThreadQueue;
+}
+
 EventThreadQueue& jobQueue()
 {
-    // Made on first use and moved to the event thread; it lives as long as the process.
-    static EventThreadQueue* queue = [] {
-        auto* created = new EventThreadQueue;
-        created->moveToThread(QCoreApplication::instance()->thread());
-        return created;
-    }();
+    if (!queue)
+        throw std::logic_error("no event thread to hand work to: the application does not exist yet");
     return *queue;
 }
 
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(createQueue)
 
 bool EventThread::isCurrent()
 {
@@ -133,10 +144,26 @@ void EventThread::waitUntil(const std::function<bool()>& done, int pollMs)
     // Events are served directly rather than through a nested event loop,
     // which would return at once once the application has been told to exit.
     // The timer wakes the wait at least every pollMs.
+    NestedLoop nested;
     QTimer timer;
     timer.start(pollMs);
     while (!done())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+EventThread::NestedLoop::NestedLoop()
+{
+    ++nestedLoops;
+}
+
+EventThread::NestedLoop::~NestedLoop()
+{
+    --nestedLoops;
+}
+
+bool EventThread::inNestedLoop()
+{
+    return nestedLoops > 0;
 }
 
 void EventThread::runAside(const std::function<void()>& fn)

@@ -23,4 +23,16 @@ public:
     // Runs fn on a thread of its own while the event thread waits as above,
     // so that the window keeps painting; an exception of fn is rethrown here.
     static void runAside(const std::function<void()>& fn);
+
+    // Marks, on the event thread, a call that serves events before it
+    // returns (a wait above, a dialog): what arrives meanwhile may have to
+    // wait for the call's end. Scopes nest.
+    class NestedLoop {
+    public:
+        NestedLoop();
+        ~NestedLoop();
+        NestedLoop(const NestedLoop&) = delete;
+        NestedLoop& operator=(const NestedLoop&) = delete;
+    };
+    static bool inNestedLoop();
 };

@@ -89,6 +89,8 @@ void GameController::stopEngines(bool both)
 void GameController::stopThinkingAndWait()
 {
     stopAutoPlayAndWait();
+    // The game loop plays the stopped search's move and then thinks no more.
+    stopRequested.store(true, std::memory_order_release);
     // A search that began after the first stop clears the flags again, so
     // they are raised anew at every look.
     EventThread::waitUntil([this] {
@@ -97,6 +99,7 @@ void GameController::stopThinkingAndWait()
         stopEngines(true);
         return false;
     });
+    stopRequested.store(false, std::memory_order_release);
 }
 
 void GameController::stopSearchAndWait()
@@ -113,7 +116,24 @@ void GameController::stopSearchAndWait()
 void GameController::setMode(ControllerMode newMode)
 {
     stopThinkingAndWait();
+    // The slide of the stopped search's move would run over the new mode's board.
+    if (panel)
+        panel->stopMoveAnimation();
     modeValue.store(static_cast<int>(newMode), std::memory_order_relaxed);
+}
+
+bool GameController::isComputersTurn()
+{
+    if (mode() != ControllerMode::GAME || twoHumansValue || otherGame || isExitRequested()
+        || sideToMoveValue != computerSideValue)
+        return false;
+    return !mainGame->checkGameEnd(true, false);
+}
+
+void GameController::resumePlay()
+{
+    if (!isThinking() && isComputersTurn())
+        startComputerMove();
 }
 
 void GameController::prepareQuit(const std::optional<WindowData>& windowData)
@@ -177,18 +197,24 @@ void GameController::playComputerMove()
     Main::log("move " + move->toString(), true, false);
     Main::log("", true, false);
     game.makeMove(*move);
-    EventThread::run([this, &move] {
+    bool again = false;
+    EventThread::run([this, &move, &again] {
         lastMoveValue = move;
         toggleSideToMove();
         if (panel)
             panel->startMoveAnimation(move->fromFile(), move->fromRank(), move->toFile(), move->toRank());
         refreshBoardCopy();
         repaintPanel();
-        if (mainGame->checkGameEnd(true, true))
+        if (mainGame->checkGameEnd(true, true)) {
             clock1Running = clock2Running = false;
+            return;
+        }
+        // The players changed while it thought: it may be to move again.
+        again = !stopRequested.load(std::memory_order_acquire) && isComputersTurn();
     });
     // Only now may the window change the positions again.
-    thinking.store(false, std::memory_order_release);
+    if (!again)
+        thinking.store(false, std::memory_order_release);
 }
 
 void GameController::runMatch()

@@ -45,6 +45,12 @@ public:
     // Stops the game's engine and returns once it no longer searches.
     void stopSearchAndWait();
     void setMode(ControllerMode newMode);
+    // Event thread: in play against the computer, the game not over and the
+    // computer's side to move.
+    bool isComputersTurn();
+    // Starts the computer when it is its turn; every change of the game, the
+    // players or the mode that may hand it the move ends here.
+    void resumePlay();
     // Ends the game loop and saves "LastGame.pgn" when the game has moves.
     void prepareQuit(const std::optional<WindowData>& windowData);
     // Wakes the game loop so that it sees exitRequested (tests and shutdown).
@@ -101,7 +107,8 @@ public:
     int requestUserMove(int fromFile, int fromRank, int toFile, int toRank);
     bool completePromotion(char letter);
     void newGame();
-    void takeBack();
+    // The plies taken back.
+    int takeBack();
     void showHint();
     void showAvailableMoves();
     void showGameInfo();
@@ -201,4 +208,7 @@ private:
     std::atomic<bool> exitRequested { false };
     std::atomic<bool> matchRunning { false };
     std::atomic<bool> autoPlayAnalysing { false };
+    // Set while stopThinkingAndWait waits: the game loop then plays the
+    // stopped search's move and does not think again.
+    std::atomic<bool> stopRequested { false };
 };

@@ -69,14 +69,20 @@ std::string GameController::clockText(int side)
 
 void GameController::setClock(int clock, int millis, int direction)
 {
+    // A clock that counts down also starts from the chosen time at New Game,
+    // so that the clocks and their menus agree.
     if (clock == 0) {
         clock1Direction = direction;
         clock1Millis = millis;
         clock1Running = true;
+        if (direction < 0)
+            clock1StartMillis = millis;
     } else if (clock == 1) {
         clock2Direction = direction;
         clock2Millis = millis;
         clock2Running = true;
+        if (direction < 0)
+            clock2StartMillis = millis;
     }
 }
 

@@ -68,6 +68,9 @@ bool GameController::completePromotion(char letter)
 void GameController::newGame()
 {
     stopThinkingAndWait();
+    // The stopped search's move slides no further over the new board.
+    if (panel)
+        panel->stopMoveAnimation();
     mainGame->newGame();
     if (otherGame)
         otherGame->newGame();
@@ -84,30 +87,37 @@ void GameController::newGame()
     refreshBoardCopy();
 }
 
-void GameController::takeBack()
+int GameController::takeBack()
 {
     // Between two humans too: a search begun before the players changed still
     // owns the positions.
     if (isThinking()) {
         dialogBoxes.information(THINKING_REFUSAL);
-        return;
+        return 0;
     }
-    if (twoHumansValue) {
-        if (history.empty())
-            return;
+    // Against the computer the person is to move afterwards: two plies when
+    // the computer answered the person's last move, one when that move ended
+    // the game and the computer had no turn.
+    int plies = 1;
+    if (!twoHumansValue) {
+        bool endedByPerson
+            = mainGame->getPosition(0).getSideToMove() == computerSideValue && mainGame->checkGameEnd(true, false);
+        plies = endedByPerson ? 1 : 2;
+        if (history.size() < static_cast<size_t>(plies))
+            return 0;
+        ++takeBacks;
+        stopThinkingAndWait();
+    } else if (history.empty()) {
+        return 0;
+    }
+    for (int i = 0; i < plies; ++i)
         mainGame->unmakeMove();
-        refreshBoardCopy();
-        // The side to move follows the board, so that the right clock runs.
-        sideToMoveValue = mainGame->getPosition(0).getSideToMove();
-        return;
-    }
-    if (history.size() < 2)
-        return;
-    ++takeBacks;
-    stopThinkingAndWait();
-    mainGame->unmakeMove();
-    mainGame->unmakeMove();
     refreshBoardCopy();
+    // The side to move follows the board, so that the right clock runs; the
+    // game goes on, and so do the clocks a game end stopped.
+    sideToMoveValue = mainGame->getPosition(0).getSideToMove();
+    clock1Running = clock2Running = true;
+    return plies;
 }
 
 bool GameController::refuseWhileBusy()

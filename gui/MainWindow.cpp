@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ChessBoarPanel.h"
+#include "EventThread.h"
 #include "Game.h"
 #include "GameController.h"
 #include "LevelSettingsWindow.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 MainWindow::MainWindow(GameController& gameController, QWidget* parent)
     : QMainWindow(parent)
@@ -260,5 +262,24 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The frame never closes by itself: leaving goes through the question.
     event->ignore();
+    // Asked for while a dialog is open or an action waits, the question
+    // follows once that has returned.
+    if (EventThread::inNestedLoop()) {
+        if (!closeRequested) {
+            closeRequested = true;
+            QTimer::singleShot(CLOSE_RETRY_MS, this, &MainWindow::exitWhenIdle);
+        }
+        return;
+    }
+    exitGame();
+}
+
+void MainWindow::exitWhenIdle()
+{
+    if (EventThread::inNestedLoop()) {
+        QTimer::singleShot(CLOSE_RETRY_MS, this, &MainWindow::exitWhenIdle);
+        return;
+    }
+    closeRequested = false;
     exitGame();
 }

@@ -109,6 +109,9 @@ private:
     void saveAction();
     void quitAndSave();
     void showAbout();
+    // A close request kept while the event thread was busy.
+    void exitWhenIdle();
+    static constexpr int CLOSE_RETRY_MS = 50;
 
     GameController& controller;
     ChessBoarPanel* boardPanel = nullptr;
@@ -140,4 +143,5 @@ private:
     std::optional<std::string> lastLoadFile;
     std::optional<std::string> lastSaveFile;
     std::function<void(int)> exitProcess;
+    bool closeRequested = false;
 };

@@ -121,11 +121,16 @@ void MainWindow::actionPerformed(QAction* source)
     }
     if (int i = indexIn(actionItems, source); i >= 0) {
         switch (static_cast<ActionMenuItem>(i)) {
-        case ActionMenuItem::TAKE_BACK:
+        case ActionMenuItem::TAKE_BACK: {
             boardPanel->cancelInput();
-            controller.takeBack();
+            int plies = controller.takeBack();
+            // Between two humans the board turns to the side to move, as after a move.
+            if (controller.twoHumans() && plies % 2 == 1)
+                boardPanel->toggleReversed();
+            controller.resumePlay();
             boardPanel->update();
             break;
+        }
         case ActionMenuItem::HINT:
             controller.showHint();
             break;
@@ -254,6 +259,7 @@ void MainWindow::newGame()
         boardPanel->toggleReversed();
     boardPanel->cancelInput();
     controller.newGame();
+    controller.resumePlay();
     boardPanel->update();
 }
 
@@ -265,8 +271,7 @@ void MainWindow::setComputerPlaysWhite()
     selections[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::COMPUTER_PLAYS_WHITE);
     controller.setComputerSide(0);
     controller.setTwoHumans(false);
-    if (controller.guiSideToMove() == 0)
-        controller.startComputerMove();
+    controller.resumePlay();
     playerModeValue = ordinal(PlayersMenuItem::COMPUTER_PLAYS_WHITE);
 }
 
@@ -278,8 +283,7 @@ void MainWindow::setComputerPlaysBlack()
     selections[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
     controller.setComputerSide(1);
     controller.setTwoHumans(false);
-    if (controller.guiSideToMove() == 1)
-        controller.startComputerMove();
+    controller.resumePlay();
     playerModeValue = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
 }
 
@@ -422,6 +426,10 @@ void MainWindow::exitReplayMode()
     controller.stopAutoPlayAndWait();
     controller.clearLoadedMoves();
     controller.setMode(ControllerMode::GAME);
+    // Play goes on from the position reached, with its side to move, so that
+    // the players' menu, the clocks and who moves agree.
+    controller.followPositionSideToMove();
     boardPanel->setMode(PanelMode::GAME);
     switchMenuBar(gameBar);
+    controller.resumePlay();
 }

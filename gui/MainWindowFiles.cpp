@@ -68,12 +68,10 @@ void MainWindow::loadAction(FileMenuItem item)
         return;
     boardPanel->cancelInput();
     controller.loadGame(*name, this);
-    if (item == FileMenuItem::LOAD_REPLAY || item == FileMenuItem::ANALYSE_GAME) {
+    if (item == FileMenuItem::LOAD_REPLAY || item == FileMenuItem::ANALYSE_GAME)
         enterReplayMode(item == FileMenuItem::ANALYSE_GAME);
-    } else if (!controller.twoHumans()
-        && controller.game().getPosition(0).getSideToMove() == controller.computerSide()) {
-        controller.startComputerMove();
-    }
+    else
+        controller.resumePlay();
     lastLoadFile = *name;
     boardPanel->update();
 }

@@ -4,10 +4,10 @@
 
 // The window's dialogs: Qt message boxes and the toolkit's own file chooser.
 class QtDialogs : public Dialogs {
-public:
-    void information(const std::string& text) override;
-    void error(const std::string& text) override;
-    Answer question(const std::string& text) override;
-    std::optional<std::string> openFileName(const std::string& startFile) override;
-    std::optional<std::string> saveFileName(const std::string& startFile) override;
+protected:
+    void showInformation(const std::string& text) override;
+    void showError(const std::string& text) override;
+    Answer askQuestion(const std::string& text) override;
+    std::optional<std::string> chooseOpenFile(const std::string& startFile) override;
+    std::optional<std::string> chooseSaveFile(const std::string& startFile) override;
 };

@@ -285,6 +285,31 @@ TEST_F(GameFilesTest, LeavingAsksOnlyWhenThereIsAGameAndSavesIt)
         << read("LastGame.pgn");
 }
 
+TEST_F(GameFilesTest, AClosePressedWhileAnInformationBoxIsOpenAsksOnceTheBoxIsClosed)
+{
+    for (ActionMenuItem item : { ActionMenuItem::HINT, ActionMenuItem::GAME_INFO }) {
+        SCOPED_TRACE(static_cast<int>(item));
+        build();
+        play("e2e4");
+        play("e7e5");
+        size_t questionsInTheBox = 0;
+        dialogs.whileOpen([&](const ScriptedDialogs::Call& call) {
+            if (call.kind != "information")
+                return;
+            window->close();
+            questionsInTheBox = dialogs.texts("question").size();
+        });
+        dialogs.answer(Dialogs::Answer::YES);
+        window->actionPerformed(window->actionItem(item));
+        dialogs.whileOpen(nullptr);
+        EXPECT_EQ(questionsInTheBox, 0u);
+        EXPECT_FALSE(exitStatus);
+        ASSERT_TRUE(guitest::waitFor([&] { return exitStatus.has_value(); }, 5000));
+        EXPECT_EQ(dialogs.texts("question"), std::vector<std::string>({ "Are you sure you want to quit?" }));
+        EXPECT_EQ(testsupport::lines(read("LastGame.pgn")).back(), "1. e2e4 e7e5");
+    }
+}
+
 TEST_F(GameFilesTest, LeavingWhileTheComputerThinksStopsTheSearchAndSaves)
 {
     SearchEngine& engine = game->getEngine();

@@ -91,7 +91,17 @@ TEST_F(MainWindowActionsTest, HumanClockItems)
         }
     }
     EXPECT_EQ(CLOCK_ITEM_MILLIS[3], 900000);
-    EXPECT_EQ(controller->clockStartMillis(0), static_cast<int>(game->getEngine().timeLeft()));
+
+    // New Game starts the clocks the menus show (chosen as a click chooses them).
+    window->clockItem(0, 2)->trigger();
+    window->clockItem(1, 8)->trigger();
+    play("e2e4");
+    trigger(window->fileItem(FileMenuItem::NEW_GAME));
+    EXPECT_TRUE(window->clockItem(0, 2)->isChecked());
+    EXPECT_EQ(controller->clockMillis(0), 600000);
+    EXPECT_EQ(controller->clockText(0), "10:00");
+    EXPECT_EQ(controller->clockMillis(1), 0);
+    EXPECT_EQ(controller->clockDirection(1), 1);
 }
 
 TEST_F(MainWindowActionsTest, DepthLevels)

@@ -76,6 +76,32 @@ TEST(QtDialogs, MessageBoxesShowTheirTextAndAnswer)
     EXPECT_EQ(title.toStdString(), "Morvain v1.51");
 }
 
+// While a box is open the other windows take no input, as under an
+// application-modal box, but they are not blocked: a close request the window
+// manager sends them still reaches them, so that leaving is not lost.
+TEST(QtDialogs, WhileABoxIsOpenOnlyTheBoxTakesInputAndOtherWindowsStayUnblocked)
+{
+    QtDialogs dialogs;
+    QPushButton other("other");
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int clicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++clicks; });
+    Qt::WindowModality modality = Qt::ApplicationModal;
+    whenModal([&](QWidget* modal) {
+        QTest::mouseClick(&other, Qt::LeftButton);
+        QTest::keyClick(&other, Qt::Key_Space);
+        modality = modal->windowModality();
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    dialogs.information("Quick analyse depth = 11");
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(modality, Qt::WindowModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
 // The names the chooser's file list shows.
 QStringList shownNames(QFileDialog* chooser)
 {

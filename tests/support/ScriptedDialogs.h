@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,20 +19,36 @@ public:
         std::string text; // the message, or the start file of a chooser
     };
 
-    void information(const std::string& text) override { record("information", text); }
-    void error(const std::string& text) override { record("error", text); }
-    Answer question(const std::string& text) override
+protected:
+    void showInformation(const std::string& text) override { record("information", text); }
+    void showError(const std::string& text) override { record("error", text); }
+    Answer askQuestion(const std::string& text) override
     {
+        record("question", text);
         std::lock_guard lock(mutex);
-        calls.push_back({ "question", text });
         if (answers.empty())
             return Answer::NO;
         Answer answer = answers.front();
         answers.pop_front();
         return answer;
     }
-    std::optional<std::string> openFileName(const std::string& startFile) override { return choose("open", startFile); }
-    std::optional<std::string> saveFileName(const std::string& startFile) override { return choose("save", startFile); }
+    std::optional<std::string> chooseOpenFile(const std::string& startFile) override
+    {
+        return choose("open", startFile);
+    }
+    std::optional<std::string> chooseSaveFile(const std::string& startFile) override
+    {
+        return choose("save", startFile);
+    }
+
+public:
+    // What the person does while a dialog is open, before answering it (the
+    // close box, a click): called for every dialog until cleared.
+    void whileOpen(std::function<void(const Call&)> action)
+    {
+        std::lock_guard lock(mutex);
+        duringDialog = std::move(action);
+    }
 
     void answer(Answer next)
     {
@@ -68,13 +85,19 @@ public:
 private:
     void record(const std::string& kind, const std::string& text)
     {
-        std::lock_guard lock(mutex);
-        calls.push_back({ kind, text });
+        std::function<void(const Call&)> action;
+        {
+            std::lock_guard lock(mutex);
+            calls.push_back({ kind, text });
+            action = duringDialog;
+        }
+        if (action)
+            action({ kind, text });
     }
     std::optional<std::string> choose(const std::string& kind, const std::string& startFile)
     {
+        record(kind, startFile);
         std::lock_guard lock(mutex);
-        calls.push_back({ kind, startFile });
         if (files.empty())
             return std::nullopt;
         std::optional<std::string> name = files.front();
@@ -86,4 +109,5 @@ private:
     std::vector<Call> calls;
     std::deque<Answer> answers;
     std::deque<std::optional<std::string>> files;
+    std::function<void(const Call&)> duringDialog;
 };

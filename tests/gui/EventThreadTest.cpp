@@ -1,0 +1,51 @@
+// The hand-over to the event thread from the program's other threads.
+#include "EventThread.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// The first hand-over of the process comes from another thread, as the
+// animation thread's first tick may: the queue it lands in was made on the
+// event thread before.
+TEST(EventThreadTest, AFirstHandOverFromAnotherThreadRunsOnTheEventThread)
+{
+    std::atomic<bool> ranHere { false };
+    std::atomic<bool> posted { false };
+    std::atomic<bool> done { false };
+    std::thread other([&] {
+        EventThread::run([&] { ranHere.store(EventThread::isCurrent()); });
+        EventThread::post([&] { posted.store(EventThread::isCurrent()); });
+        done.store(true);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load() && posted.load(); }, 10000));
+    other.join();
+    EXPECT_TRUE(ranHere.load());
+    EXPECT_TRUE(posted.load());
+}
+
+// A function run from another thread that throws hands its exception back.
+TEST(EventThreadTest, AnExceptionTravelsBackToTheCaller)
+{
+    std::atomic<bool> caught { false };
+    std::atomic<bool> done { false };
+    std::thread other([&] {
+        try {
+            EventThread::run([] { throw std::runtime_error("refused"); });
+        } catch (const std::runtime_error&) {
+            caught.store(true);
+        }
+        done.store(true);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+    other.join();
+    EXPECT_TRUE(caught.load());
+}
+
+} // namespace
