@@ -7,6 +7,7 @@
 #include "Main.h"
 #include "MoveGenerator.h"
 #include "Position.h"
+#include "TextFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,31 +15,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string_view>
 
 namespace {
 
-// Reads the file's lines; a line may end in a line feed, with or without a
-// carriage return before it.
+// The file's lines, less a UTF-8 byte-order mark that files of other programs may begin with.
 std::vector<std::string> readLines(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + Main::echoed(fileName));
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        // Files other programs wrote may begin with a UTF-8 byte-order mark.
-        if (lines.empty() && line.starts_with("\xEF\xBB\xBF"))
-            line.erase(0, 3);
-        lines.push_back(line);
-    }
-    if (in.bad())
-        throw std::runtime_error("cannot read " + Main::echoed(fileName));
+    std::vector<std::string> lines = TextFile::readLines(fileName);
+    if (!lines.empty() && lines[0].starts_with("\xEF\xBB\xBF"))
+        lines[0].erase(0, 3);
     return lines;
 }
 

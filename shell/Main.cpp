@@ -12,9 +12,10 @@
 
 namespace {
 
+// O_NONBLOCK: a FIFO in the log's place must not hold up the start.
 void emptyLog()
 {
-    int fd = ::open(Main::logFileName, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(Main::logFileName, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd >= 0)
         ::close(fd);
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 using testsupport::lines;
 using testsupport::WorkDir;
 
@@ -281,6 +285,43 @@ TEST_F(Console, EchoedInputIsEscapedAndCut)
                 << c.line << ": " << line;
         }
     }
+}
+
+// Nothing the console reads is waited on: a FIFO or a folder in a file's
+// place is refused as a missing file is, with the system's reason, and the
+// session goes on.
+TEST_F(Console, FilesThatAreNotRegularAreRefusedWithTheReason)
+{
+    struct Reader {
+        std::string command; // NAME stands for the file's name without its ending
+        std::string ending;
+    };
+    const Reader readers[] = { { "loadgame NAME", ".pgn" }, { "loadboard NAME.bench 0", ".bench" },
+        { "epdtest NAME", ".epd" }, { "createopenbook NAME.pgn", ".pgn" }, { "bookproduct NAME.filter", ".filter" } };
+    dir.write("Morvain.book", "e2e4 e7e5 \n");
+    std::string input;
+    for (const Reader& reader : readers) {
+        if (!dir.exists("fifo" + reader.ending)) {
+            ASSERT_EQ(::mkfifo(dir.file("fifo" + reader.ending).c_str(), 0644), 0);
+        }
+        std::filesystem::create_directory(dir.file("folder" + reader.ending));
+        for (const char* name : { "fifo", "folder", "missing" }) {
+            std::string command = reader.command;
+            input += command.replace(command.find("NAME"), 4, name) + "\n";
+        }
+    }
+    auto r = dir.run({ "xboard" }, input + "ping 1\nquit\n", 30);
+    ASSERT_FALSE(r.timedOut) << r.out << r.err;
+    EXPECT_NE(r.out.find("pong 1\n"), std::string::npos) << r.out;
+    for (const Reader& reader : readers) {
+        for (const std::string& message :
+            { "fifo" + reader.ending + " is not a regular file", "folder" + reader.ending + " is not a regular file",
+                "cannot open missing" + reader.ending + ": No such file or directory" }) {
+            EXPECT_NE((r.out + r.err).find(message), std::string::npos) << reader.command << ": " << message << "\n"
+                                                                        << r.out << r.err;
+        }
+    }
+    EXPECT_EQ(dir.read("Morvain.book"), "e2e4 e7e5 \n");
 }
 
 TEST_F(Console, SavesTheGameAtTheEndOfInput)

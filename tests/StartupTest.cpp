@@ -264,9 +264,10 @@ TEST_F(Startup, OtherFirstArgumentsOpenTheWindowMode)
 }
 
 struct BadConfig {
+    enum Kind { ABSENT, TEXT, FOLDER, FIFO };
     const char* name;
-    bool present;
-    std::string content;
+    Kind kind;
+    std::string content; // of a TEXT
     std::string reason; // the line after "Can't read config file"
 };
 
@@ -280,10 +281,24 @@ class UnreadableConfig : public testing::TestWithParam<BadConfig> { };
 TEST_P(UnreadableConfig, EndsWithStatusMinusOne)
 {
     WorkDir dir;
-    if (GetParam().present)
+    const std::string file = dir.file("Morvain.config");
+    switch (GetParam().kind) {
+    case BadConfig::ABSENT:
+        break;
+    case BadConfig::TEXT:
         dir.write("Morvain.config", GetParam().content);
+        break;
+    case BadConfig::FOLDER:
+        std::filesystem::create_directory(file);
+        break;
+    case BadConfig::FIFO:
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        break;
+    }
     const std::string message = "Can't read config file\n" + GetParam().reason + "\n";
-    auto text = dir.run({ "textmode" }, "quit\n");
+    // A FIFO with no writer must not hold up the start.
+    auto text = dir.run({ "textmode" }, "quit\n", 20);
+    EXPECT_FALSE(text.timedOut);
     EXPECT_EQ(text.status, 255);
     EXPECT_EQ(text.out, "Loading config file:\n\n" + message);
     EXPECT_EQ(text.log, message);
@@ -293,13 +308,18 @@ TEST_P(UnreadableConfig, EndsWithStatusMinusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableConfig,
-    testing::Values(BadConfig { "Missing", false, "", "cannot open Morvain.config" },
-        BadConfig { "LineWithoutEquals", true, "LogicalProcessorsCount = 1\nbroken\n",
+    testing::Values(
+        BadConfig { "Missing", BadConfig::ABSENT, "", "cannot open Morvain.config: No such file or directory" },
+        BadConfig { "Folder", BadConfig::FOLDER, "", "Morvain.config is not a regular file" },
+        BadConfig { "Fifo", BadConfig::FIFO, "", "Morvain.config is not a regular file" },
+        BadConfig { "LineWithoutEquals", BadConfig::TEXT, "LogicalProcessorsCount = 1\nbroken\n",
             "Morvain.config line 2 has no \"=\": broken" },
-        BadConfig { "EmptyValue", true, "\n// a comment\nBoardStructure =\n",
+        BadConfig { "EmptyValue", BadConfig::TEXT, "\n// a comment\nBoardStructure =\n",
             "Morvain.config line 3 has no value: BoardStructure =" },
-        BadConfig { "EmptyKey", true, "= BitBoard\n", "Morvain.config line 1 has an empty key or value: = BitBoard" },
-        BadConfig { "ControlCharacters", true, "\x1b[2J\x07\n", "Morvain.config line 1 has no \"=\": \\x1b[2J\\x07" }),
+        BadConfig { "EmptyKey", BadConfig::TEXT, "= BitBoard\n",
+            "Morvain.config line 1 has an empty key or value: = BitBoard" },
+        BadConfig { "ControlCharacters", BadConfig::TEXT, "\x1b[2J\x07\n",
+            "Morvain.config line 1 has no \"=\": \\x1b[2J\\x07" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A table larger than the machine gives ends the start as a configuration
@@ -358,6 +378,26 @@ TEST_F(Startup, ReadableSecondConfigurationIsNotReported)
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(startsWith(r.out, textStart)) << r.out;
     EXPECT_EQ(r.out.find("Config2 not loaded"), std::string::npos) << r.out;
+}
+
+// A FIFO in the place of the second configuration, the book or the log is
+// treated as a file that cannot be read or written: the start goes on.
+TEST_F(Startup, FifosInThePlaceOfTheOtherFilesDoNotHoldUpTheStart)
+{
+    for (const char* name : { "Morvain.config2", "Morvain.book", "Morvain.log" }) {
+        WorkDir fifos;
+        fifos.write("Morvain.config", testsupport::sessionConfig());
+        ASSERT_EQ(::mkfifo(fifos.file(name).c_str(), 0644), 0) << name;
+        auto r = fifos.run({ "textmode" }, "ping 1\nquit\n", 20);
+        EXPECT_FALSE(r.timedOut) << name;
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_NE(r.out.find("pong 1\n"), std::string::npos) << name << "\n" << r.out;
+        if (std::string(name) == "Morvain.config2") {
+            EXPECT_TRUE(startsWith(r.out, textStart + "Config2 not loaded\n")) << r.out;
+        } else if (std::string(name) == "Morvain.book") {
+            EXPECT_NE(r.out.find("Loading book\nLoading book FAILED\n"), std::string::npos) << r.out;
+        }
+    }
 }
 
 TEST_F(Startup, UnwritableLogDoesNotStopTextOutput)
@@ -429,7 +469,7 @@ TEST_F(Startup, EveryStartBeginsWithAnEmptyLog)
     dir.write("Morvain.log", "lines of an earlier run\n");
     std::filesystem::rename(dir.file("Morvain.config"), dir.file("saved.config"));
     auto first = dir.run({ "xboard" }, "quit\n");
-    EXPECT_EQ(first.log, "Can't read config file\ncannot open Morvain.config\n");
+    EXPECT_EQ(first.log, "Can't read config file\ncannot open Morvain.config: No such file or directory\n");
     std::filesystem::rename(dir.file("saved.config"), dir.file("Morvain.config"));
     auto second = dir.run({ "xboard" }, "quit\n");
     EXPECT_EQ(second.status, 0);
