@@ -42,7 +42,7 @@ std::string TextFile::read(const std::string& fileName)
     if (fd < 0)
         throw systemError("cannot open", fileName, errno);
     Descriptor file(fd);
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0)
         throw systemError("cannot read", fileName, errno);
     if (!S_ISREG(status.st_mode))

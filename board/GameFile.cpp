@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -182,27 +184,32 @@ void BenchRecord::applyTo(Position& position) const
     position.setCastlingFlags(castlingBits);
 }
 
-void Position::saveGame(
+void Position::writeGame(
     const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments)
 {
     Main::log("savegame" + Main::echoed(fileName), false, false);
+    // errno is taken right at the call that failed, before anything else can change it.
+    auto failure = [&fileName](const char* what) {
+        return std::runtime_error(std::string(what) + " " + Main::echoed(fileName) + ": " + std::strerror(errno));
+    };
     std::string temporary = fileName + ".XXXXXX";
     FILE* out = nullptr;
     bool created = false;
     try {
         int fd = ::mkstemp(temporary.data());
         if (fd < 0)
-            throw std::runtime_error("cannot create " + Main::echoed(fileName));
+            throw failure("cannot create");
         created = true;
         ::fchmod(fd, 0644);
         out = ::fdopen(fd, "w");
         if (!out) {
+            std::runtime_error error = failure("cannot write");
             ::close(fd);
-            throw std::runtime_error("cannot write " + Main::echoed(fileName));
+            throw error;
         }
         auto writeLine = [&](const std::string& line) {
             if (std::fputs(line.c_str(), out) < 0 || std::fputc('\n', out) < 0)
-                throw std::runtime_error("cannot write " + Main::echoed(fileName));
+                throw failure("cannot write");
         };
         writeLine(whiteIsEngine ? tagLine("White", Main::title) : "[]");
         writeLine(blackIsEngine ? tagLine("Black", Main::title) : "[]");
@@ -225,14 +232,24 @@ void Position::saveGame(
         FILE* done = out;
         out = nullptr;
         if (std::fclose(done) != 0)
-            throw std::runtime_error("cannot write " + Main::echoed(fileName));
+            throw failure("cannot write");
         if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
-            throw std::runtime_error("cannot replace " + Main::echoed(fileName));
-    } catch (const std::exception& error) {
+            throw failure("cannot replace");
+    } catch (...) {
         if (out)
             std::fclose(out);
         if (created)
             std::remove(temporary.c_str());
+        throw;
+    }
+}
+
+void Position::saveGame(
+    const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments)
+{
+    try {
+        writeGame(fileName, whiteIsEngine, blackIsEngine, comments);
+    } catch (const std::exception& error) {
         Main::reportException(error);
     }
 }

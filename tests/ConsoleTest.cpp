@@ -324,6 +324,16 @@ TEST_F(Console, FilesThatAreNotRegularAreRefusedWithTheReason)
     EXPECT_EQ(dir.read("Morvain.book"), "e2e4 e7e5 \n");
 }
 
+// A save that fails says why; the session goes on, and quitting still ends it.
+TEST_F(Console, FailedSavesNameTheSystemsReason)
+{
+    std::filesystem::create_directory(dir.file("LastGame.pgn"));
+    std::string out = xboardSession("e2e4\nsavegame absent/g\nping 1\nquit\n");
+    EXPECT_EQ(out,
+        "std::runtime_error: cannot create absent/g.pgn: No such file or directory\npong 1\n"
+        "std::runtime_error: cannot replace LastGame.pgn: Is a directory\n");
+}
+
 TEST_F(Console, SavesTheGameAtTheEndOfInput)
 {
     auto r = dir.run({ "xboard" }, std::string(twoPlayers) + "e2e4\nc7c5\n");

@@ -5,9 +5,14 @@
 #include "MoveGenerator.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 
 using gametest::InWorkDir;
 using gametest::makeGame;
@@ -267,31 +272,116 @@ TEST_F(OneWorker, LoadsTheShippedBenchPositions)
     EXPECT_EQ(board.toFen(), fens[4]) << "there is no sixth record";
 }
 
-TEST_F(OneWorker, FailedSaveKeepsTheEarlierFile)
-{
-    cwd.workDir().write("g.pgn", "an earlier game\n");
-    play(*game, { "e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7" });
-    // Writes past 40 bytes fail, so the save fails half way.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 40;
-    setrlimit(RLIMIT_FSIZE, &small);
-    board.saveGame("g.pgn", false, false, nullptr);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(cwd.workDir().read("g.pgn"), "an earlier game\n");
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        files += entry.path().filename().string().rfind("g.pgn", 0) == 0;
-    EXPECT_EQ(files, 1) << "no temporary file is left";
+// A save that fails says why, leaves the earlier file as it was and no
+// temporary file behind; saveGame reports what writeGame throws.
+struct SaveFailure {
+    const char* name;
+    std::string fileName;
+    std::function<void()> prepare; // in the working directory
+    std::string message;
+    bool sizeLimited = false; // writes past 40 bytes fail, as on a full disk
+    bool needsPermissions = false; // root writes through file permissions
+};
 
-    // A directory in the file's place cannot be replaced either.
-    std::filesystem::create_directory("taken.pgn");
-    board.saveGame("taken.pgn", false, false, nullptr);
-    EXPECT_TRUE(std::filesystem::is_directory("taken.pgn"));
-    EXPECT_NE(cwd.log().find("cannot replace taken.pgn"), std::string::npos) << cwd.log();
+void PrintTo(const SaveFailure& c, std::ostream* os)
+{
+    *os << c.name;
 }
+
+class FailedSave : public testing::TestWithParam<SaveFailure> {
+protected:
+    InWorkDir cwd;
+    std::unique_ptr<Game> game = makeGame(1);
+};
+
+// Writes past 40 bytes fail while it lives, to every file.
+class FileSizeLimit {
+public:
+    FileSizeLimit()
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 40;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved {};
+};
+
+// The names in the folder of the file that begin with its name.
+std::vector<std::string> namesLike(const std::string& fileName)
+{
+    std::filesystem::path path(fileName);
+    std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::vector<std::string> names;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(folder, ignored))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(path.filename().string(), 0) == 0)
+                names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST_P(FailedSave, NamesTheReasonAndKeepsTheEarlierFile)
+{
+    const SaveFailure& c = GetParam();
+    if (c.needsPermissions && ::geteuid() == 0)
+        GTEST_SKIP() << "root writes through file permissions";
+    play(*game, { "e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7" });
+    c.prepare();
+    std::vector<std::string> before = namesLike(c.fileName);
+    std::string earlier = cwd.workDir().read(c.fileName);
+    Position& board = game->getPosition(0);
+    for (bool thrown : { true, false }) {
+        cwd.clearLog();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimited)
+                limit.emplace();
+            if (thrown) {
+                try {
+                    board.writeGame(c.fileName, false, false, nullptr);
+                    ADD_FAILURE() << "no error";
+                } catch (const std::runtime_error& error) {
+                    EXPECT_EQ(std::string(error.what()), c.message);
+                }
+            } else {
+                board.saveGame(c.fileName, false, false, nullptr);
+            }
+        }
+        EXPECT_EQ(cwd.workDir().read(c.fileName), earlier);
+        EXPECT_EQ(namesLike(c.fileName), before) << "no temporary file is left";
+        // The size limit holds for the log as well.
+        if (!thrown && !c.sizeLimited) {
+            EXPECT_NE(cwd.log().find("std::runtime_error: " + c.message + "\n"), std::string::npos) << cwd.log();
+        }
+    }
+    // So that the working directory can be removed.
+    std::error_code ignored;
+    std::filesystem::permissions("locked", std::filesystem::perms::owner_all, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedSave,
+    testing::Values(SaveFailure { "FileTooLarge", "g.pgn", [] { std::ofstream("g.pgn") << "an earlier game\n"; },
+                        "cannot write g.pgn: File too large", true },
+        SaveFailure { "NoSuchFolder", "absent/g.pgn", [] {}, "cannot create absent/g.pgn: No such file or directory" },
+        SaveFailure { "FileInTheFoldersPlace", "plain/g.pgn", [] { std::ofstream("plain") << "x"; },
+            "cannot create plain/g.pgn: Not a directory" },
+        SaveFailure { "FolderInTheFilesPlace", "taken.pgn", [] { std::filesystem::create_directory("taken.pgn"); },
+            "cannot replace taken.pgn: Is a directory" },
+        SaveFailure { "ReadOnlyFolder", "locked/g.pgn",
+            [] {
+                std::filesystem::create_directory("locked");
+                std::ofstream("locked/g.pgn") << "an earlier game\n";
+                ::chmod("locked", 0555);
+            },
+            "cannot create locked/g.pgn: Permission denied", false, true }),
+    [](const auto& p) { return std::string(p.param.name); });
 
 class FourWorkers : public testing::Test {
 protected:

@@ -1,7 +1,7 @@
 // Every file the program reads goes through TextFile: a regular file is read
 // whole, anything else is refused at once with the system's reason.
-#include "MorvainProcess.h"
 #include "TextFile.h"
+#include "MorvainProcess.h"
 
 #include <gtest/gtest.h>
 
