@@ -231,6 +231,28 @@ TEST_F(Console, SavesAndLoadsAGameSetUpFromFen)
     EXPECT_NE(log.find("loadgameg.pgn\n\n"), std::string::npos) << log;
 }
 
+// A damaged game file loads up to the line at fault, and the console says
+// where the reading stopped.
+TEST_F(Console, LoadsADamagedGameUpToTheLineAtFault)
+{
+    dir.write("damaged.pgn", "[]\n[]\n\n{c}\n\n1. e2e4 e7e5\n2. g1f3 b8c\n");
+    dir.write("algebraic.pgn", "1. e4 e5\n");
+    Lines session = textSession("e2e4\nloadgame damaged\nloadgame algebraic\nquit\n");
+    auto report = std::find(session.begin(), session.end(),
+        "damaged.pgn line 7: \"b8c\" is not a legal move here. The moves before it were loaded.");
+    ASSERT_NE(report, session.end());
+    Lines loaded = boardAt(session, static_cast<size_t>(report - session.begin()) + 1);
+    EXPECT_EQ(loaded[2], "6 . . . . . . . . ");
+    EXPECT_EQ(loaded[5], "3 . . . . . N . . ");
+    EXPECT_EQ(loaded[9], "pB e0 cf15 w39 b39");
+    EXPECT_NE(std::find(session.begin(), session.end(),
+                  "algebraic.pgn line 1: \"e4\" is not a legal move here. The moves before it were loaded. Moves are "
+                  "read in coordinate form (e2e4)."),
+        session.end());
+    EXPECT_EQ(dir.read("LastGame.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n");
+    EXPECT_NE(log.find("loadgamedamaged.pgn\n\ndamaged.pgn line 7: "), std::string::npos) << log;
+}
+
 TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
 {
     std::string record = "r . . . k . . r\np p p . . p p p\n. . . . . . . .\n. . . p P . . .\n"
@@ -273,7 +295,7 @@ TEST_F(Console, EchoedInputIsEscapedAndCut)
         { "st 1\x1b[31m", "std::invalid_argument: not a number: 1\\x1b[31m" },
         { "loadgame " + longName, "std::runtime_error: cannot open " + std::string(200, 'x') + "..." },
         { "createfullbook bell.pgn", "Parsing book FAILED at word e\\x07" },
-        { "loadgame bad", "illegal move e7e5\\x7f in line 1" },
+        { "loadgame bad", "bad.pgn line 1: \"e7e5\\x7f\" is not a legal move here." },
         { "loadgame fen", "the side to move is \"\\x1b[2J\"" },
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // and the broadcasts that keep every worker position equal to position 0.
 #include "GameTestSupport.h"
 
+#include "GameFile.h"
 #include "MoveGenerator.h"
 
 #include <sys/resource.h>
@@ -174,7 +175,7 @@ TEST_F(OneWorker, SavesAndLoadsAGameSetUpFromFenWithComments)
     EXPECT_FALSE(board.fromStartPosition);
 }
 
-TEST_F(OneWorker, LoadsHandEditedFilesAndRefusesBrokenOnesWhole)
+TEST_F(OneWorker, LoadsHandEditedFiles)
 {
     const testsupport::WorkDir& dir = cwd.workDir();
     dir.write("upper.pgn", "\xEF\xBB\xBF[Event \"ignored\"]\r\n\r\n1. E2E4 E7E5\r\n2. G1F3\r\n");
@@ -182,24 +183,86 @@ TEST_F(OneWorker, LoadsHandEditedFilesAndRefusesBrokenOnesWhole)
     EXPECT_EQ(board.historySize(), 3);
     EXPECT_TRUE(board.fromStartPosition);
     EXPECT_EQ(board.lastMove()->toString(), "g1f3");
+    EXPECT_EQ(cwd.log().find("std::"), std::string::npos) << cwd.log();
 
-    // Each refusal names the line at fault.
+    // A file that cannot be read changes nothing.
     const std::string kept = board.toFen();
-    const std::pair<const char*, const char*> broken[] = {
-        { "1. e2e4 e7e5\n2. e4e5 e5e4\n", "illegal move e4e5 in line 2" },
-        { "{c}\n1. e2e4 e7e5\n2.\n", "no move in line 3: 2." },
-        { "[FEN \"]\n", "FEN tag too short in line 1" },
-        { "\n[FEN \"8/8/8 w - - 0 1\"]\n", "bad FEN in line 2: the board field has 3 rows, not 8" },
-    };
-    for (const auto& [content, reason] : broken) {
-        dir.write("broken.pgn", content);
-        EXPECT_TRUE(game->loadGame("broken.pgn").empty()) << content;
-        EXPECT_EQ(board.toFen(), kept) << content;
-        EXPECT_EQ(board.historySize(), 3) << content;
-        EXPECT_NE(cwd.log().find(reason), std::string::npos) << reason << "\n" << cwd.log();
-    }
     game->loadGame("missing.pgn");
     EXPECT_EQ(board.toFen(), kept);
+    EXPECT_EQ(board.historySize(), 3);
+    EXPECT_NE(
+        cwd.log().find("std::runtime_error: cannot open missing.pgn: No such file or directory\n"), std::string::npos)
+        << cwd.log();
+}
+
+// A damaged file keeps the set-ups, moves and comments before the fault;
+// the problem names the file, the line and the word.
+TEST_F(OneWorker, LoadsADamagedFileUpToTheLineAtFault)
+{
+    struct Case {
+        const char* content;
+        std::vector<const char*> moves; // played, in order
+        std::vector<std::string> comments;
+        std::string problem; // after "damaged.pgn line "
+    };
+    const std::string loaded = ". The moves before it were loaded.";
+    const Case cases[] = {
+        { "[]\n[]\n\n{c}\n\n1. e2e4 e7e5\n2. g1f3 b8c\n", { "e2e4", "e7e5", "g1f3" }, { "c" },
+            "7: \"b8c\" is not a legal move here" + loaded },
+        { "1. e2e4 e7e6x\n2. d2d4 d7d5\n", { "e2e4" }, {}, "1: \"e7e6x\" is not a legal move here" + loaded },
+        { "{a}\n1. e2e4 e7e5\n{b}\n2.\n{c}\n", { "e2e4", "e7e5" }, { "a", "b" },
+            "4: no move after the move number in \"2.\"" + loaded },
+        { "{a}\n[FEN \"]\n", {}, { "a" }, "2: the FEN tag is too short" + loaded },
+        { "1. e2e4 e7e5\n[FEN \"8/8/8 w - - 0 1\"]\n2. g1f3\n", { "e2e4", "e7e5" }, {},
+            "2: bad FEN: the board field has 3 rows, not 8" + loaded },
+        { "1. e2e4 e7e5\n2. e4e5 e5e4\n", { "e2e4", "e7e5" }, {}, "2: \"e4e5\" is not a legal move here" + loaded },
+        // Moves in algebraic notation get a word on the form the file needs.
+        { "1. e4 e5\n", {}, {},
+            "1: \"e4\" is not a legal move here" + loaded + " Moves are read in coordinate form (e2e4)." },
+        { "1. e2e4 e7e5\nNf3\n", { "e2e4", "e7e5" }, {},
+            "2: no move after the move number in \"Nf3\"" + loaded + " Moves are read in coordinate form (e2e4)." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        cwd.workDir().write("damaged.pgn", c.content);
+        game->newGame();
+        play(*game, { "d2d4" });
+        cwd.clearLog();
+        GameRecord record = GameRecord::read("damaged.pgn");
+        std::vector<std::string> comments { "left over" };
+        EXPECT_EQ(game->loadGame(record, comments), "damaged.pgn line " + c.problem);
+        EXPECT_EQ(comments, c.comments);
+        std::vector<std::string> played;
+        for (const Move& move : board.historyCopy())
+            played.push_back(move.toString());
+        EXPECT_EQ(played, std::vector<std::string>(c.moves.begin(), c.moves.end()));
+        EXPECT_TRUE(board.fromStartPosition);
+        // The problem is the caller's to show.
+        EXPECT_EQ(cwd.log(), "loadgamedamaged.pgn\n\n");
+
+        // The console's load reports it.
+        game->loadGame("damaged.pgn");
+        EXPECT_EQ(cwd.log(), "loadgamedamaged.pgn\n\nloadgamedamaged.pgn\n\ndamaged.pgn line " + c.problem + "\n");
+        EXPECT_EQ(board.historySize(), static_cast<int>(c.moves.size()));
+    }
+}
+
+// The word on coordinate form is added exactly when the bad word reads as
+// algebraic notation.
+TEST_F(OneWorker, TellsWhenABadMoveLooksAlgebraic)
+{
+    const std::pair<const char*, bool> words[] = { { "e5", true }, { "exd5", true }, { "Nf3", true }, { "Nbd7", true },
+        { "R1e2", true }, { "Qh4e1", true }, { "Qxe7+", true }, { "e8=Q", true }, { "exd8N", true }, { "O-O", true },
+        { "O-O-O#", true }, { "0-0", true }, { "Nf3!?", true }, { "e2e5", false }, { "e7e8q", false },
+        { "e7e8Q", false }, { "b8c", false }, { "xe", false }, { "Ni3", false }, { "e9", false }, { "Kxe", false },
+        { "dxe", false }, { "de5", false } };
+    for (const auto& [word, algebraic] : words) {
+        cwd.workDir().write("word.pgn", std::string("1. ") + word + "\n");
+        std::vector<std::string> comments;
+        std::string problem = game->loadGame(GameRecord::read("word.pgn"), comments);
+        EXPECT_EQ(problem.ends_with(" Moves are read in coordinate form (e2e4)."), algebraic)
+            << word << ": " << problem;
+    }
 }
 
 TEST_F(OneWorker, LoadsBenchRecords)
@@ -459,13 +522,18 @@ TEST_F(FourWorkers, StayInStepThroughFilesAndTakeBacks)
 {
     const testsupport::WorkDir& dir = cwd.workDir();
     dir.write("good.pgn", "[]\n[]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n{c}\n\n1. e2e4 e8d7\n2. e1d2\n");
-    dir.write("bad.pgn", "1. e2e4 e7e5\n2. g1f3 g8g6\n");
+    dir.write("bad.pgn", "1. e2e4 e7e5\n2. g1f3\n3.\n");
     EXPECT_EQ(game->loadGame("good.pgn"), std::vector<std::string> { "c" });
     EXPECT_TRUE(workersInStep(*game));
     EXPECT_EQ(game->getPosition(0).historySize(), 3);
-    std::string fen = game->getPosition(0).toFen();
+    // Every worker keeps the same moves before the fault.
     game->loadGame("bad.pgn");
-    EXPECT_EQ(game->getPosition(0).toFen(), fen);
+    EXPECT_EQ(game->getPosition(0).historySize(), 3);
+    EXPECT_TRUE(workersInStep(*game));
+    dir.write("bad-in-line.pgn", "1. e2e4 e7e5\n2. g1f3 g8g6\n");
+    std::vector<std::string> comments;
+    EXPECT_FALSE(game->loadGame(GameRecord::read("bad-in-line.pgn"), comments).empty());
+    EXPECT_EQ(game->getPosition(0).historySize(), 3);
     EXPECT_TRUE(workersInStep(*game));
     for (int i = 0; i < 3; ++i) {
         game->unmakeMove();
