@@ -74,8 +74,16 @@ int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
     try {
         config.emplace("Morvain.config");
     } catch (const std::exception& error) {
-        log("Can't read config file", true, true);
-        log(error.what(), true, false);
+        // The window shows the reason in the same box; the console prints it
+        // on the next line. The log has both lines either way.
+        const std::string reason = error.what();
+        if (interfaceMode() == InterfaceMode::GRAPHIC) {
+            showMessage("Can't read config file\n" + reason, true);
+            log("Can't read config file", false, false);
+        } else {
+            log("Can't read config file", true, true);
+        }
+        log(reason, true, false);
         return -1;
     }
 
