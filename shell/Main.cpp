@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
@@ -63,8 +64,15 @@ int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
 {
     emptyLog();
     setInterfaceMode(modeFromArguments(args));
-    if (interfaceMode() == InterfaceMode::GRAPHIC && hooks.start)
-        hooks.start();
+    if (interfaceMode() == InterfaceMode::GRAPHIC && hooks.start) {
+        // No window can show why it cannot open: standard error and the log.
+        if (std::string problem = hooks.start(); !problem.empty()) {
+            std::fputs((problem + "\n").c_str(), stderr);
+            std::fflush(stderr);
+            log(problem, false, false);
+            return 1;
+        }
+    }
     if (interfaceMode() == InterfaceMode::GRAPHIC && hooks.errorDialog)
         setErrorDialog(hooks.errorDialog);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -262,6 +263,54 @@ TEST_F(Startup, OtherFirstArgumentsOpenTheWindowMode)
         EXPECT_EQ(r.out, "") << (args.empty() ? "(none)" : args[0]);
     }
 }
+
+// Without a display the window mode ends before the toolkit starts, with a
+// word on standard error and in the log; a platform that needs no display,
+// or the console, starts as ever.
+struct DisplayCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env; // an empty value removes the variable
+    bool refused;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NoDisplay : public Startup, public testing::WithParamInterface<DisplayCase> { };
+
+TEST_P(NoDisplay, EndsTheWindowModeBeforeTheToolkitStarts)
+{
+    const DisplayCase& c = GetParam();
+    std::map<std::string, std::string> env { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" }, { "QT_QPA_PLATFORM", "" } };
+    for (const auto& [key, value] : c.env)
+        env[key] = value;
+    auto r = dir.run(c.args, "quit\n", 3, env);
+    const std::string message
+        = "Morvain: no display to open the window on. Run it on a desktop, under xvfb-run, or as 'morvain textmode'.";
+    if (c.refused) {
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.log, message + "\n");
+    } else {
+        EXPECT_EQ(r.err.find(message), std::string::npos) << r.err;
+        // The window stays open until the user leaves; the console ends with its input.
+        EXPECT_TRUE(c.args.empty() ? r.timedOut : r.status == 0) << r.status << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, NoDisplay,
+    testing::Values(DisplayCase { "NothingSet", {}, {}, true },
+        DisplayCase { "OnlyX11Named", {}, { { "QT_QPA_PLATFORM", "xcb" } }, true },
+        DisplayCase { "OnlyDisplayPlatformsNamed", {}, { { "QT_QPA_PLATFORM", "wayland;xcb:foo" } }, true },
+        DisplayCase { "Offscreen", {}, { { "QT_QPA_PLATFORM", "offscreen" } }, false },
+        DisplayCase { "OffscreenAfterX11", {}, { { "QT_QPA_PLATFORM", "xcb;offscreen" } }, false },
+        DisplayCase { "TextMode", { "textmode" }, {}, false }),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct BadConfig {
     enum Kind { ABSENT, TEXT, FOLDER, FIFO };
