@@ -1,12 +1,11 @@
 #include "ConfigFile.h"
 
 #include "Main.h"
+#include "TextFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -68,17 +67,11 @@ std::vector<std::string> splitLines(const std::string& text)
 
 ConfigFile::ConfigFile(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + fileName);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw std::runtime_error("cannot read " + fileName);
+    std::string text = TextFile::read(fileName);
     try {
-        parse(text.str());
+        parse(text);
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error(fileName + " " + error.what());
+        throw std::runtime_error(Main::echoed(fileName) + " " + error.what());
     }
 }
 

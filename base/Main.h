@@ -22,7 +22,8 @@ public:
     // Hooks of the window mode, given by the program entry so that the lower
     // layers need no window toolkit.
     struct GraphicHooks {
-        std::function<void()> start; // before anything can be shown
+        // Before anything can be shown: empty, or why the window cannot open.
+        std::function<std::string()> start;
         std::function<void(const std::string&)> errorDialog; // modal error box
         std::function<void(Game&, Game*)> run; // the window until the user leaves
     };

@@ -48,9 +48,10 @@ void showDialog(const std::string& text)
 }
 
 // The text and its line end go to the file in one append, so lines never interleave.
+// O_NONBLOCK: a FIFO in the log's place fails the open instead of waiting for a reader.
 void appendLogLine(const std::string& text)
 {
-    int fd = ::open(Main::logFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(Main::logFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return;
     std::string line = text + '\n';

@@ -7,38 +7,27 @@
 #include "Main.h"
 #include "MoveGenerator.h"
 #include "Position.h"
+#include "TextFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
 namespace {
 
-// Reads the file's lines; a line may end in a line feed, with or without a
-// carriage return before it.
+// The file's lines, less a UTF-8 byte-order mark that files of other programs may begin with.
 std::vector<std::string> readLines(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + Main::echoed(fileName));
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        // Files other programs wrote may begin with a UTF-8 byte-order mark.
-        if (lines.empty() && line.starts_with("\xEF\xBB\xBF"))
-            line.erase(0, 3);
-        lines.push_back(line);
-    }
-    if (in.bad())
-        throw std::runtime_error("cannot read " + Main::echoed(fileName));
+    std::vector<std::string> lines = TextFile::readLines(fileName);
+    if (!lines.empty() && lines[0].starts_with("\xEF\xBB\xBF"))
+        lines[0].erase(0, 3);
     return lines;
 }
 
@@ -67,6 +56,54 @@ bool isResult(const std::string& piece)
     return piece == "1-0" || piece == "0-1" || piece == "1/2-1/2" || piece == "*";
 }
 
+// A move as other programs write them: e5, exd5, Nf3, Nbd7, R1e2, Qxe7+,
+// e8=Q, O-O, O-O-O#. Coordinate text such as e2e4 or e7e8q is none.
+bool looksAlgebraic(std::string_view word)
+{
+    while (!word.empty() && std::string_view("+#!?").find(word.back()) != std::string_view::npos)
+        word.remove_suffix(1);
+    if (word == "O-O" || word == "O-O-O" || word == "0-0" || word == "0-0-0")
+        return true;
+    auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
+    auto isRank = [](char c) { return c >= '1' && c <= '8'; };
+    auto isPiece = [](char c) { return std::string_view("KQRBN").find(c) != std::string_view::npos; };
+    // A promotion, with or without "=".
+    if (word.size() >= 3 && isPiece(word.back()) && word.back() != 'K') {
+        if (word[word.size() - 2] == '=')
+            word.remove_suffix(2);
+        else if (isRank(word[word.size() - 2]))
+            word.remove_suffix(1);
+    }
+    if (word.size() < 2 || !isFile(word[word.size() - 2]) || !isRank(word.back()))
+        return false;
+    std::string_view before = word.substr(0, word.size() - 2);
+    bool capture = !before.empty() && before.back() == 'x';
+    if (capture)
+        before.remove_suffix(1);
+    if (before.empty())
+        return true;
+    if (isPiece(before[0])) {
+        // The piece may be told from another by its file, its rank or both.
+        before.remove_prefix(1);
+        if (!before.empty() && isFile(before[0]))
+            before.remove_prefix(1);
+        if (!before.empty() && isRank(before[0]))
+            before.remove_prefix(1);
+        return before.empty();
+    }
+    // A pawn's capture names the file it leaves.
+    return capture && before.size() == 1 && isFile(before[0]);
+}
+
+// A word of the file as a message shows it, in double quotes.
+std::string quoted(const std::string& word)
+{
+    std::string text = "\"";
+    text += Main::echoed(word);
+    text += '"';
+    return text;
+}
+
 std::string tagLine(const char* name, const std::string& value)
 {
     return std::string("[") + name + " \"" + value + "\"]";
@@ -77,6 +114,7 @@ std::string tagLine(const char* name, const std::string& value)
 GameRecord GameRecord::read(const std::string& fileName)
 {
     GameRecord record;
+    record.name = fileName;
     std::vector<std::string> lines = readLines(fileName);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -84,12 +122,15 @@ GameRecord GameRecord::read(const std::string& fileName)
         if (line.empty())
             continue;
         if (line.rfind("[FEN ", 0) == 0) {
-            if (line.size() < 8)
-                throw std::runtime_error("FEN tag too short in line " + std::to_string(lineNumber));
+            if (line.size() < 8) {
+                record.fault = record.damage(lineNumber, "the FEN tag is too short", "");
+                break;
+            }
             std::string fen = line.substr(6, line.size() - 8);
-            std::string problem = Position::fenProblem(fen);
-            if (!problem.empty())
-                throw std::runtime_error("bad FEN in line " + std::to_string(lineNumber) + ": " + problem);
+            if (std::string problem = Position::fenProblem(fen); !problem.empty()) {
+                record.fault = record.damage(lineNumber, "bad FEN: " + problem, "");
+                break;
+            }
             record.entries.push_back({ Kind::FEN, fen, {}, lineNumber });
         } else if (line[0] == '[') {
             continue;
@@ -102,8 +143,10 @@ GameRecord GameRecord::read(const std::string& fileName)
             std::vector<std::string> pieces = splitAtSpaces(line);
             if (!pieces.empty() && isResult(pieces[0]))
                 break;
-            if (pieces.size() < 2)
-                throw std::runtime_error("no move in line " + std::to_string(lineNumber) + ": " + Main::echoed(line));
+            if (pieces.size() < 2) {
+                record.fault = record.damage(lineNumber, "no move after the move number in " + quoted(line), line);
+                break;
+            }
             Entry entry { Kind::MOVES, {}, {}, lineNumber };
             bool ended = false;
             for (size_t k = 1; k < pieces.size() && k <= 2 && !ended; ++k) {
@@ -120,30 +163,56 @@ GameRecord GameRecord::read(const std::string& fileName)
     return record;
 }
 
-void GameRecord::applyTo(Position& position, MoveGenerator& generator, std::vector<std::string>& comments) const
+std::string GameRecord::damage(int lineNumber, const std::string& what, const std::string& word) const
 {
+    std::string text = Main::echoed(name) + " line " + std::to_string(lineNumber) + ": " + what
+        + ". The moves before it were loaded.";
+    if (looksAlgebraic(word))
+        text += " Moves are read in coordinate form (e2e4).";
+    return text;
+}
+
+GameRecord GameRecord::applyTo(Position& position, MoveGenerator& generator, std::vector<std::string>& comments) const
+{
+    GameRecord applied;
+    applied.name = name;
+    applied.fault = fault;
     position.newGame(false);
     for (const Entry& entry : entries) {
-        switch (entry.kind) {
-        case Kind::FEN:
-            position.setBoardFromFen(entry.text);
-            break;
-        case Kind::COMMENT:
-            comments.push_back(entry.text);
-            break;
-        case Kind::MOVES:
-            // No move is looked for on a board that cannot be played.
-            position.requirePlayable();
-            for (const std::string& text : entry.moves) {
-                std::optional<Move> move = generator.findMove(text);
-                if (!move)
-                    throw std::runtime_error(
-                        "illegal move " + Main::echoed(text) + " in line " + std::to_string(entry.lineNumber));
-                position.makeMove(*move);
+        try {
+            switch (entry.kind) {
+            case Kind::FEN:
+                position.setBoardFromFen(entry.text);
+                break;
+            case Kind::COMMENT:
+                comments.push_back(entry.text);
+                break;
+            case Kind::MOVES: {
+                // No move is looked for on a board that cannot be played.
+                position.requirePlayable();
+                Entry played { Kind::MOVES, {}, {}, entry.lineNumber };
+                for (const std::string& text : entry.moves) {
+                    std::optional<Move> move = generator.findMove(text);
+                    if (!move) {
+                        // The move before it on the same line stays played.
+                        if (!played.moves.empty())
+                            applied.entries.push_back(std::move(played));
+                        applied.fault = damage(entry.lineNumber, quoted(text) + " is not a legal move here", text);
+                        return applied;
+                    }
+                    position.makeMove(*move);
+                    played.moves.push_back(text);
+                }
+                break;
             }
-            break;
+            }
+        } catch (const std::exception& error) {
+            applied.fault = damage(entry.lineNumber, error.what(), "");
+            return applied;
         }
+        applied.entries.push_back(entry);
     }
+    return applied;
 }
 
 BenchRecord BenchRecord::read(const std::string& fileName, int index)
@@ -195,27 +264,32 @@ void BenchRecord::applyTo(Position& position) const
     position.setCastlingFlags(castlingBits);
 }
 
-void Position::saveGame(
+void Position::writeGame(
     const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments)
 {
     Main::log("savegame" + Main::echoed(fileName), false, false);
+    // errno is taken right at the call that failed, before anything else can change it.
+    auto failure = [&fileName](const char* what) {
+        return std::runtime_error(std::string(what) + " " + Main::echoed(fileName) + ": " + std::strerror(errno));
+    };
     std::string temporary = fileName + ".XXXXXX";
     FILE* out = nullptr;
     bool created = false;
     try {
         int fd = ::mkstemp(temporary.data());
         if (fd < 0)
-            throw std::runtime_error("cannot create " + Main::echoed(fileName));
+            throw failure("cannot create");
         created = true;
         ::fchmod(fd, 0644);
         out = ::fdopen(fd, "w");
         if (!out) {
+            std::runtime_error error = failure("cannot write");
             ::close(fd);
-            throw std::runtime_error("cannot write " + Main::echoed(fileName));
+            throw error;
         }
         auto writeLine = [&](const std::string& line) {
             if (std::fputs(line.c_str(), out) < 0 || std::fputc('\n', out) < 0)
-                throw std::runtime_error("cannot write " + Main::echoed(fileName));
+                throw failure("cannot write");
         };
         writeLine(whiteIsEngine ? tagLine("White", Main::title) : "[]");
         writeLine(blackIsEngine ? tagLine("Black", Main::title) : "[]");
@@ -238,14 +312,24 @@ void Position::saveGame(
         FILE* done = out;
         out = nullptr;
         if (std::fclose(done) != 0)
-            throw std::runtime_error("cannot write " + Main::echoed(fileName));
+            throw failure("cannot write");
         if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
-            throw std::runtime_error("cannot replace " + Main::echoed(fileName));
-    } catch (const std::exception& error) {
+            throw failure("cannot replace");
+    } catch (...) {
         if (out)
             std::fclose(out);
         if (created)
             std::remove(temporary.c_str());
+        throw;
+    }
+}
+
+void Position::saveGame(
+    const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments)
+{
+    try {
+        writeGame(fileName, whiteIsEngine, blackIsEngine, comments);
+    } catch (const std::exception& error) {
         Main::reportException(error);
     }
 }
@@ -256,7 +340,9 @@ std::vector<std::string> Position::loadGame(const std::string& fileName, MoveGen
     Main::log("", false, false);
     std::vector<std::string> comments;
     try {
-        GameRecord::read(fileName).applyTo(*this, generator, comments);
+        std::string problem = GameRecord::read(fileName).applyTo(*this, generator, comments).problem();
+        if (!problem.empty())
+            Main::log(problem, true, true);
     } catch (const std::exception& error) {
         Main::reportException(error);
     }

@@ -7,19 +7,28 @@ class MoveGenerator;
 class Position;
 
 // A game file read whole and checked for shape before any position changes,
-// so that one reading can be applied to every worker position alike.
+// so that one reading can be applied to every worker position alike. A
+// damaged file keeps what comes before the line at fault, and the problem.
 class GameRecord {
 public:
-    // Throws std::runtime_error when the file cannot be read, a FEN tag is
-    // malformed or a move line has no move. A result ("1-0", "0-1",
-    // "1/2-1/2", "*") where a move or a move line would be ends the reading.
+    // Throws std::runtime_error only when the file cannot be read. A line of
+    // a bad shape (a FEN tag too short or not a FEN, a move line with no move)
+    // ends the record there. A result ("1-0", "0-1", "1/2-1/2", "*") where a
+    // move or a move line would be ends it too, without a problem.
     static GameRecord read(const std::string& fileName);
 
-    // Sets the position up and plays the moves, matching each against the
-    // generator's legal moves without regard to case; comments receives the
-    // comment lines. Throws std::runtime_error for a move that is not legal
-    // there; what was applied before stays.
-    void applyTo(Position& position, MoveGenerator& generator, std::vector<std::string>& comments) const;
+    const std::string& fileName() const { return name; }
+    // Why the record ends before its file does: the file, the line and the
+    // word at fault, and that the moves before it were loaded. Empty when the
+    // whole file was read.
+    const std::string& problem() const { return fault; }
+
+    // Sets the position up and plays the record on it as far as it goes: a
+    // move that is not legal there ends it, also within a line. comments
+    // receives the comment lines before that point. Returns the part that was
+    // applied, with the problem that ended it; applied to a position like
+    // this one, that part plays whole.
+    GameRecord applyTo(Position& position, MoveGenerator& generator, std::vector<std::string>& comments) const;
 
 private:
     enum class Kind { FEN, COMMENT, MOVES };
@@ -29,7 +38,12 @@ private:
         std::vector<std::string> moves; // one or two move texts
         int lineNumber;
     };
+
+    std::string damage(int lineNumber, const std::string& what, const std::string& word) const;
+
+    std::string name;
     std::vector<Entry> entries;
+    std::string fault;
 };
 
 // One record of a bench file: eight board lines and a castling line.

@@ -105,6 +105,13 @@ public:
     static std::string fenProblem(const std::string& fen);
 
     // Game file, bench file.
+    // Writes a temporary file and renames it over the old one, which stays as
+    // it was when the save fails. Throws std::runtime_error with the system's
+    // reason: "cannot create NAME: ...", "cannot write NAME: ...", "cannot
+    // replace NAME: ...".
+    void writeGame(
+        const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments);
+    // The same, with a failure reported instead of thrown.
     void saveGame(
         const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments);
     std::vector<std::string> loadGame(const std::string& fileName, MoveGenerator& generator);

@@ -2,10 +2,11 @@
 
 #include "Main.h"
 #include "Move.h"
+#include "TextFile.h"
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <stdexcept>
 
 int BookLine::compareTo(const BookLine& other) const
 {
@@ -37,20 +38,19 @@ OpeningBook::OpeningBook(const ConfigFile& configFile)
 void OpeningBook::loadBook(const std::string& fileName)
 {
     Main::showMessage("Loading book", false);
-    std::ifstream in(fileName);
-    std::vector<BookLine> read;
-    std::string line;
-    while (in && std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::vector<std::string> pieces = Main::splitTokens(line);
-        maxPliesSeen = std::max(maxPliesSeen, static_cast<int>(pieces.size()));
-        read.emplace_back(std::move(pieces));
-    }
-    if (!in.is_open() || in.bad()) {
+    std::vector<std::string> text;
+    try {
+        text = TextFile::readLines(fileName);
+    } catch (const std::runtime_error&) {
         Main::log("Loading book FAILED", true, true);
         Main::log("", true, false);
         return;
+    }
+    std::vector<BookLine> read;
+    for (const std::string& line : text) {
+        std::vector<std::string> pieces = Main::splitTokens(line);
+        maxPliesSeen = std::max(maxPliesSeen, static_cast<int>(pieces.size()));
+        read.emplace_back(std::move(pieces));
     }
     Main::showMessage(std::to_string(read.size()) + " entries loaded", false);
     Main::showMessage("", false);

@@ -6,6 +6,7 @@
 #include "BitBoardMoveGenerator.h"
 #include "BitBoardPosition.h"
 #include "Main.h"
+#include "TextFile.h"
 
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -51,20 +53,6 @@ bool readLine(std::istream& in, std::string& line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
-}
-
-std::vector<std::string> readTextLines(const std::string& fileName)
-{
-    std::ifstream in(fileName);
-    if (!in.is_open())
-        throw std::runtime_error("cannot open " + Main::echoed(fileName));
-    std::vector<std::string> result;
-    std::string line;
-    while (readLine(in, line))
-        result.push_back(line);
-    if (in.bad())
-        throw std::runtime_error("cannot read " + Main::echoed(fileName));
-    return result;
 }
 
 // Writes "Morvain.book" through a temporary file and a rename, so that the
@@ -159,9 +147,7 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
 {
     Main::showMessage("Loading book", false);
     try {
-        std::ifstream in(pgnFile);
-        if (!in.is_open())
-            throw std::runtime_error("cannot open " + Main::echoed(pgnFile));
+        std::istringstream in(TextFile::read(pgnFile));
         ReplayBoard board(config);
         std::vector<BookLine> collected;
         int skipped = 0;
@@ -222,9 +208,6 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
             if (collected.size() % 100 == 0)
                 Main::writeLine(std::to_string(collected.size()));
         }
-        if (in.bad())
-            throw std::runtime_error("cannot read " + Main::echoed(pgnFile));
-        in.close();
 
         Main::showMessage(
             std::to_string(collected.size()) + " entries loaded and " + std::to_string(skipped) + " skipped", false);
@@ -259,8 +242,8 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
 void OpeningBook::bookProduct(const std::string& fileName)
 {
     try {
-        std::vector<std::string> book = readTextLines(bookFileName);
-        std::vector<std::string> filter = readTextLines(fileName);
+        std::vector<std::string> book = TextFile::readLines(bookFileName);
+        std::vector<std::string> filter = TextFile::readLines(fileName);
         std::vector<std::string> kept;
         for (size_t i = 0; i < book.size(); ++i) {
             if (i % 100 == 0)

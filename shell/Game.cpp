@@ -235,28 +235,41 @@ void Game::loadBoard(const std::string& fileName, int index)
 
 std::vector<std::string> Game::loadGame(const std::string& fileName)
 {
-    std::vector<std::string> comments;
     GameRecord record;
     try {
-        // The whole file is read once and played on the probe first, so that
-        // a bad move refuses the load before any worker changes.
         record = GameRecord::read(fileName);
-        if (!probePosition)
-            throw std::runtime_error("no probe position to check " + Main::echoed(fileName));
-        record.applyTo(*probePosition, *probeGenerator, comments);
     } catch (const std::exception& error) {
         Main::log("loadgame" + Main::echoed(fileName), false, false);
         Main::log("", false, false);
         Main::reportException(error);
         return {};
     }
+    std::vector<std::string> comments;
+    std::string problem = loadGame(record, comments);
+    if (!problem.empty())
+        Main::log(problem, true, true);
+    return comments;
+}
+
+std::string Game::loadGame(const GameRecord& record, std::vector<std::string>& comments)
+{
+    // The record is played on the probe first to find how far it is good;
+    // exactly that part is applied to every worker, so that all stay alike.
+    // Without a probe (a start that failed part-way) worker 0 stands in.
+    std::vector<std::string> ignored;
+    GameRecord good = record;
+    if (probePosition)
+        good = record.applyTo(*probePosition, *probeGenerator, ignored);
+    else if (!positions.empty())
+        good = record.applyTo(*positions[0], *moveGenerators[0], ignored);
+    comments.clear();
     for (int i = 0; i < workerCount(); ++i) {
-        Main::log("loadgame" + Main::echoed(fileName), false, false);
+        Main::log("loadgame" + Main::echoed(record.fileName()), false, false);
         Main::log("", false, false);
         comments.clear();
-        record.applyTo(*positions[i], *moveGenerators[i], comments);
+        good.applyTo(*positions[i], *moveGenerators[i], comments);
     }
-    return comments;
+    return good.problem();
 }
 
 void Game::makeMove(const Move& move)

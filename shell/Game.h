@@ -7,6 +7,7 @@
 
 class ConfigFile;
 class Evaluator;
+class GameRecord;
 class MoveGenerator;
 class Position;
 class SearchEngine;
@@ -19,7 +20,8 @@ struct Move;
 //
 // Broadcasts are all or nothing: each one checks its change before the first
 // worker is touched and throws std::invalid_argument (or std::runtime_error
-// for files) when it refuses, leaving every worker as it was.
+// for files) when it refuses, leaving every worker as it was. A damaged game
+// file is the exception: what comes before the fault is loaded on all alike.
 class Game {
 public:
     // The factory: reads "LogicalProcessorsCount" and "BoardStructure" and
@@ -55,7 +57,15 @@ public:
     void setBoardFromFen(const std::string& fen);
     // A failing file is reported here and changes nothing.
     void loadBoard(const std::string& fileName, int index);
+    // Reads the file and applies it as below. A file that cannot be read is
+    // reported and changes nothing; a damaged one is loaded up to the line at
+    // fault and its problem reported. Returns the comment lines applied.
     std::vector<std::string> loadGame(const std::string& fileName);
+    // Applies the good part of the record to every worker: the set-ups and
+    // moves up to the first line or move that cannot be taken. comments
+    // receives the comment lines of that part. Returns the record's problem,
+    // empty when it applied whole; nothing is reported here.
+    std::string loadGame(const GameRecord& record, std::vector<std::string>& comments);
     void makeMove(const Move& move);
     void unmakeMove();
     void clearDrawn();

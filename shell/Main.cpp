@@ -7,14 +7,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
 namespace {
 
+// O_NONBLOCK: a FIFO in the log's place must not hold up the start.
 void emptyLog()
 {
-    int fd = ::open(Main::logFileName, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(Main::logFileName, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd >= 0)
         ::close(fd);
 }
@@ -62,8 +64,15 @@ int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
 {
     emptyLog();
     setInterfaceMode(modeFromArguments(args));
-    if (interfaceMode() == InterfaceMode::GRAPHIC && hooks.start)
-        hooks.start();
+    if (interfaceMode() == InterfaceMode::GRAPHIC && hooks.start) {
+        // No window can show why it cannot open: standard error and the log.
+        if (std::string problem = hooks.start(); !problem.empty()) {
+            std::fputs((problem + "\n").c_str(), stderr);
+            std::fflush(stderr);
+            log(problem, false, false);
+            return 1;
+        }
+    }
     if (interfaceMode() == InterfaceMode::GRAPHIC && hooks.errorDialog)
         setErrorDialog(hooks.errorDialog);
 
@@ -73,8 +82,16 @@ int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
     try {
         config.emplace("Morvain.config");
     } catch (const std::exception& error) {
-        log("Can't read config file", true, true);
-        log(error.what(), true, false);
+        // The window shows the reason in the same box; the console prints it
+        // on the next line. The log has both lines either way.
+        const std::string reason = error.what();
+        if (interfaceMode() == InterfaceMode::GRAPHIC) {
+            showMessage("Can't read config file\n" + reason, true);
+            log("Can't read config file", false, false);
+        } else {
+            log("Can't read config file", true, true);
+        }
+        log(reason, true, false);
         return -1;
     }
 

@@ -6,11 +6,13 @@
 #include "MoveGenerator.h"
 #include "Position.h"
 #include "SearchEngine.h"
+#include "TextFile.h"
 
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -127,9 +129,7 @@ void CommandInterpreter::epdTest(const std::string& fileName)
 {
     try {
         // Step 1. The suite and the results file
-        std::ifstream in(fileName);
-        if (!in.is_open())
-            throw std::runtime_error("cannot open " + Main::echoed(fileName));
+        std::istringstream in(TextFile::read(fileName));
         std::ofstream results("epdtest", std::ios::trunc);
         if (!results.is_open())
             throw std::runtime_error("cannot write epdtest");
@@ -204,13 +204,10 @@ void CommandInterpreter::epdTest(const std::string& fileName)
                     writeRecord();
             }
         }
-        if (in.bad())
-            throw std::runtime_error("cannot read " + Main::echoed(fileName));
 
         // Step 4. Totals and points
         Main::writeLine("Time (s) = " + std::to_string(totalTime / 1000));
         Main::writeLine("Nodes = " + std::to_string(totalNodes));
-        in.close();
         results.close();
         Main::log("Passed " + halfPoints(points) + "/" + std::to_string(lineNumber), true, false);
     } catch (const std::exception& error) {

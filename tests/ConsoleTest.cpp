@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 using testsupport::lines;
 using testsupport::WorkDir;
 
@@ -227,6 +231,28 @@ TEST_F(Console, SavesAndLoadsAGameSetUpFromFen)
     EXPECT_NE(log.find("loadgameg.pgn\n\n"), std::string::npos) << log;
 }
 
+// A damaged game file loads up to the line at fault, and the console says
+// where the reading stopped.
+TEST_F(Console, LoadsADamagedGameUpToTheLineAtFault)
+{
+    dir.write("damaged.pgn", "[]\n[]\n\n{c}\n\n1. e2e4 e7e5\n2. g1f3 b8c\n");
+    dir.write("algebraic.pgn", "1. e4 e5\n");
+    Lines session = textSession("e2e4\nloadgame damaged\nloadgame algebraic\nquit\n");
+    auto report = std::find(session.begin(), session.end(),
+        "damaged.pgn line 7: \"b8c\" is not a legal move here. The moves before it were loaded.");
+    ASSERT_NE(report, session.end());
+    Lines loaded = boardAt(session, static_cast<size_t>(report - session.begin()) + 1);
+    EXPECT_EQ(loaded[2], "6 . . . . . . . . ");
+    EXPECT_EQ(loaded[5], "3 . . . . . N . . ");
+    EXPECT_EQ(loaded[9], "pB e0 cf15 w39 b39");
+    EXPECT_NE(std::find(session.begin(), session.end(),
+                  "algebraic.pgn line 1: \"e4\" is not a legal move here. The moves before it were loaded. Moves are "
+                  "read in coordinate form (e2e4)."),
+        session.end());
+    EXPECT_EQ(dir.read("LastGame.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n");
+    EXPECT_NE(log.find("loadgamedamaged.pgn\n\ndamaged.pgn line 7: "), std::string::npos) << log;
+}
+
 TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)
 {
     std::string record = "r . . . k . . r\np p p . . p p p\n. . . . . . . .\n. . . p P . . .\n"
@@ -269,7 +295,7 @@ TEST_F(Console, EchoedInputIsEscapedAndCut)
         { "st 1\x1b[31m", "std::invalid_argument: not a number: 1\\x1b[31m" },
         { "loadgame " + longName, "std::runtime_error: cannot open " + std::string(200, 'x') + "..." },
         { "createfullbook bell.pgn", "Parsing book FAILED at word e\\x07" },
-        { "loadgame bad", "illegal move e7e5\\x7f in line 1" },
+        { "loadgame bad", "bad.pgn line 1: \"e7e5\\x7f\" is not a legal move here." },
         { "loadgame fen", "the side to move is \"\\x1b[2J\"" },
     };
     for (const Case& c : cases) {
@@ -281,6 +307,53 @@ TEST_F(Console, EchoedInputIsEscapedAndCut)
                 << c.line << ": " << line;
         }
     }
+}
+
+// Nothing the console reads is waited on: a FIFO or a folder in a file's
+// place is refused as a missing file is, with the system's reason, and the
+// session goes on.
+TEST_F(Console, FilesThatAreNotRegularAreRefusedWithTheReason)
+{
+    struct Reader {
+        std::string command; // NAME stands for the file's name without its ending
+        std::string ending;
+    };
+    const Reader readers[] = { { "loadgame NAME", ".pgn" }, { "loadboard NAME.bench 0", ".bench" },
+        { "epdtest NAME", ".epd" }, { "createopenbook NAME.pgn", ".pgn" }, { "bookproduct NAME.filter", ".filter" } };
+    dir.write("Morvain.book", "e2e4 e7e5 \n");
+    std::string input;
+    for (const Reader& reader : readers) {
+        if (!dir.exists("fifo" + reader.ending)) {
+            ASSERT_EQ(::mkfifo(dir.file("fifo" + reader.ending).c_str(), 0644), 0);
+        }
+        std::filesystem::create_directory(dir.file("folder" + reader.ending));
+        for (const char* name : { "fifo", "folder", "missing" }) {
+            std::string command = reader.command;
+            input += command.replace(command.find("NAME"), 4, name) + "\n";
+        }
+    }
+    auto r = dir.run({ "xboard" }, input + "ping 1\nquit\n", 30);
+    ASSERT_FALSE(r.timedOut) << r.out << r.err;
+    EXPECT_NE(r.out.find("pong 1\n"), std::string::npos) << r.out;
+    for (const Reader& reader : readers) {
+        for (const std::string& message :
+            { "fifo" + reader.ending + " is not a regular file", "folder" + reader.ending + " is not a regular file",
+                "cannot open missing" + reader.ending + ": No such file or directory" }) {
+            EXPECT_NE((r.out + r.err).find(message), std::string::npos) << reader.command << ": " << message << "\n"
+                                                                        << r.out << r.err;
+        }
+    }
+    EXPECT_EQ(dir.read("Morvain.book"), "e2e4 e7e5 \n");
+}
+
+// A save that fails says why; the session goes on, and quitting still ends it.
+TEST_F(Console, FailedSavesNameTheSystemsReason)
+{
+    std::filesystem::create_directory(dir.file("LastGame.pgn"));
+    std::string out = xboardSession("e2e4\nsavegame absent/g\nping 1\nquit\n");
+    EXPECT_EQ(out,
+        "std::runtime_error: cannot create absent/g.pgn: No such file or directory\npong 1\n"
+        "std::runtime_error: cannot replace LastGame.pgn: Is a directory\n");
 }
 
 TEST_F(Console, SavesTheGameAtTheEndOfInput)

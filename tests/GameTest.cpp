@@ -2,12 +2,18 @@
 // and the broadcasts that keep every worker position equal to position 0.
 #include "GameTestSupport.h"
 
+#include "GameFile.h"
 #include "MoveGenerator.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 
 using gametest::InWorkDir;
 using gametest::makeGame;
@@ -169,7 +175,7 @@ TEST_F(OneWorker, SavesAndLoadsAGameSetUpFromFenWithComments)
     EXPECT_FALSE(board.fromStartPosition);
 }
 
-TEST_F(OneWorker, LoadsHandEditedFilesAndRefusesBrokenOnesWhole)
+TEST_F(OneWorker, LoadsHandEditedFiles)
 {
     const testsupport::WorkDir& dir = cwd.workDir();
     dir.write("upper.pgn", "\xEF\xBB\xBF[Event \"ignored\"]\r\n\r\n1. E2E4 E7E5\r\n2. G1F3\r\n");
@@ -177,24 +183,86 @@ TEST_F(OneWorker, LoadsHandEditedFilesAndRefusesBrokenOnesWhole)
     EXPECT_EQ(board.historySize(), 3);
     EXPECT_TRUE(board.fromStartPosition);
     EXPECT_EQ(board.lastMove()->toString(), "g1f3");
+    EXPECT_EQ(cwd.log().find("std::"), std::string::npos) << cwd.log();
 
-    // Each refusal names the line at fault.
+    // A file that cannot be read changes nothing.
     const std::string kept = board.toFen();
-    const std::pair<const char*, const char*> broken[] = {
-        { "1. e2e4 e7e5\n2. e4e5 e5e4\n", "illegal move e4e5 in line 2" },
-        { "{c}\n1. e2e4 e7e5\n2.\n", "no move in line 3: 2." },
-        { "[FEN \"]\n", "FEN tag too short in line 1" },
-        { "\n[FEN \"8/8/8 w - - 0 1\"]\n", "bad FEN in line 2: the board field has 3 rows, not 8" },
-    };
-    for (const auto& [content, reason] : broken) {
-        dir.write("broken.pgn", content);
-        EXPECT_TRUE(game->loadGame("broken.pgn").empty()) << content;
-        EXPECT_EQ(board.toFen(), kept) << content;
-        EXPECT_EQ(board.historySize(), 3) << content;
-        EXPECT_NE(cwd.log().find(reason), std::string::npos) << reason << "\n" << cwd.log();
-    }
     game->loadGame("missing.pgn");
     EXPECT_EQ(board.toFen(), kept);
+    EXPECT_EQ(board.historySize(), 3);
+    EXPECT_NE(
+        cwd.log().find("std::runtime_error: cannot open missing.pgn: No such file or directory\n"), std::string::npos)
+        << cwd.log();
+}
+
+// A damaged file keeps the set-ups, moves and comments before the fault;
+// the problem names the file, the line and the word.
+TEST_F(OneWorker, LoadsADamagedFileUpToTheLineAtFault)
+{
+    struct Case {
+        const char* content;
+        std::vector<const char*> moves; // played, in order
+        std::vector<std::string> comments;
+        std::string problem; // after "damaged.pgn line "
+    };
+    const std::string loaded = ". The moves before it were loaded.";
+    const Case cases[] = {
+        { "[]\n[]\n\n{c}\n\n1. e2e4 e7e5\n2. g1f3 b8c\n", { "e2e4", "e7e5", "g1f3" }, { "c" },
+            "7: \"b8c\" is not a legal move here" + loaded },
+        { "1. e2e4 e7e6x\n2. d2d4 d7d5\n", { "e2e4" }, {}, "1: \"e7e6x\" is not a legal move here" + loaded },
+        { "{a}\n1. e2e4 e7e5\n{b}\n2.\n{c}\n", { "e2e4", "e7e5" }, { "a", "b" },
+            "4: no move after the move number in \"2.\"" + loaded },
+        { "{a}\n[FEN \"]\n", {}, { "a" }, "2: the FEN tag is too short" + loaded },
+        { "1. e2e4 e7e5\n[FEN \"8/8/8 w - - 0 1\"]\n2. g1f3\n", { "e2e4", "e7e5" }, {},
+            "2: bad FEN: the board field has 3 rows, not 8" + loaded },
+        { "1. e2e4 e7e5\n2. e4e5 e5e4\n", { "e2e4", "e7e5" }, {}, "2: \"e4e5\" is not a legal move here" + loaded },
+        // Moves in algebraic notation get a word on the form the file needs.
+        { "1. e4 e5\n", {}, {},
+            "1: \"e4\" is not a legal move here" + loaded + " Moves are read in coordinate form (e2e4)." },
+        { "1. e2e4 e7e5\nNf3\n", { "e2e4", "e7e5" }, {},
+            "2: no move after the move number in \"Nf3\"" + loaded + " Moves are read in coordinate form (e2e4)." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        cwd.workDir().write("damaged.pgn", c.content);
+        game->newGame();
+        play(*game, { "d2d4" });
+        cwd.clearLog();
+        GameRecord record = GameRecord::read("damaged.pgn");
+        std::vector<std::string> comments { "left over" };
+        EXPECT_EQ(game->loadGame(record, comments), "damaged.pgn line " + c.problem);
+        EXPECT_EQ(comments, c.comments);
+        std::vector<std::string> played;
+        for (const Move& move : board.historyCopy())
+            played.push_back(move.toString());
+        EXPECT_EQ(played, std::vector<std::string>(c.moves.begin(), c.moves.end()));
+        EXPECT_TRUE(board.fromStartPosition);
+        // The problem is the caller's to show.
+        EXPECT_EQ(cwd.log(), "loadgamedamaged.pgn\n\n");
+
+        // The console's load reports it.
+        game->loadGame("damaged.pgn");
+        EXPECT_EQ(cwd.log(), "loadgamedamaged.pgn\n\nloadgamedamaged.pgn\n\ndamaged.pgn line " + c.problem + "\n");
+        EXPECT_EQ(board.historySize(), static_cast<int>(c.moves.size()));
+    }
+}
+
+// The word on coordinate form is added exactly when the bad word reads as
+// algebraic notation.
+TEST_F(OneWorker, TellsWhenABadMoveLooksAlgebraic)
+{
+    const std::pair<const char*, bool> words[] = { { "e5", true }, { "exd5", true }, { "Nf3", true }, { "Nbd7", true },
+        { "R1e2", true }, { "Qh4e1", true }, { "Qxe7+", true }, { "e8=Q", true }, { "exd8N", true }, { "O-O", true },
+        { "O-O-O#", true }, { "0-0", true }, { "Nf3!?", true }, { "e2e5", false }, { "e7e8q", false },
+        { "e7e8Q", false }, { "b8c", false }, { "xe", false }, { "Ni3", false }, { "e9", false }, { "Kxe", false },
+        { "dxe", false }, { "de5", false } };
+    for (const auto& [word, algebraic] : words) {
+        cwd.workDir().write("word.pgn", std::string("1. ") + word + "\n");
+        std::vector<std::string> comments;
+        std::string problem = game->loadGame(GameRecord::read("word.pgn"), comments);
+        EXPECT_EQ(problem.ends_with(" Moves are read in coordinate form (e2e4)."), algebraic)
+            << word << ": " << problem;
+    }
 }
 
 TEST_F(OneWorker, LoadsBenchRecords)
@@ -267,31 +335,116 @@ TEST_F(OneWorker, LoadsTheShippedBenchPositions)
     EXPECT_EQ(board.toFen(), fens[4]) << "there is no sixth record";
 }
 
-TEST_F(OneWorker, FailedSaveKeepsTheEarlierFile)
-{
-    cwd.workDir().write("g.pgn", "an earlier game\n");
-    play(*game, { "e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7" });
-    // Writes past 40 bytes fail, so the save fails half way.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 40;
-    setrlimit(RLIMIT_FSIZE, &small);
-    board.saveGame("g.pgn", false, false, nullptr);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(cwd.workDir().read("g.pgn"), "an earlier game\n");
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        files += entry.path().filename().string().rfind("g.pgn", 0) == 0;
-    EXPECT_EQ(files, 1) << "no temporary file is left";
+// A save that fails says why, leaves the earlier file as it was and no
+// temporary file behind; saveGame reports what writeGame throws.
+struct SaveFailure {
+    const char* name;
+    std::string fileName;
+    std::function<void()> prepare; // in the working directory
+    std::string message;
+    bool sizeLimited = false; // writes past 40 bytes fail, as on a full disk
+    bool needsPermissions = false; // root writes through file permissions
+};
 
-    // A directory in the file's place cannot be replaced either.
-    std::filesystem::create_directory("taken.pgn");
-    board.saveGame("taken.pgn", false, false, nullptr);
-    EXPECT_TRUE(std::filesystem::is_directory("taken.pgn"));
-    EXPECT_NE(cwd.log().find("cannot replace taken.pgn"), std::string::npos) << cwd.log();
+void PrintTo(const SaveFailure& c, std::ostream* os)
+{
+    *os << c.name;
 }
+
+class FailedSave : public testing::TestWithParam<SaveFailure> {
+protected:
+    InWorkDir cwd;
+    std::unique_ptr<Game> game = makeGame(1);
+};
+
+// Writes past 40 bytes fail while it lives, to every file.
+class FileSizeLimit {
+public:
+    FileSizeLimit()
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 40;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved {};
+};
+
+// The names in the folder of the file that begin with its name.
+std::vector<std::string> namesLike(const std::string& fileName)
+{
+    std::filesystem::path path(fileName);
+    std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::vector<std::string> names;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(folder, ignored))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(path.filename().string(), 0) == 0)
+                names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST_P(FailedSave, NamesTheReasonAndKeepsTheEarlierFile)
+{
+    const SaveFailure& c = GetParam();
+    if (c.needsPermissions && ::geteuid() == 0)
+        GTEST_SKIP() << "root writes through file permissions";
+    play(*game, { "e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7" });
+    c.prepare();
+    std::vector<std::string> before = namesLike(c.fileName);
+    std::string earlier = cwd.workDir().read(c.fileName);
+    Position& board = game->getPosition(0);
+    for (bool thrown : { true, false }) {
+        cwd.clearLog();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimited)
+                limit.emplace();
+            if (thrown) {
+                try {
+                    board.writeGame(c.fileName, false, false, nullptr);
+                    ADD_FAILURE() << "no error";
+                } catch (const std::runtime_error& error) {
+                    EXPECT_EQ(std::string(error.what()), c.message);
+                }
+            } else {
+                board.saveGame(c.fileName, false, false, nullptr);
+            }
+        }
+        EXPECT_EQ(cwd.workDir().read(c.fileName), earlier);
+        EXPECT_EQ(namesLike(c.fileName), before) << "no temporary file is left";
+        // The size limit holds for the log as well.
+        if (!thrown && !c.sizeLimited) {
+            EXPECT_NE(cwd.log().find("std::runtime_error: " + c.message + "\n"), std::string::npos) << cwd.log();
+        }
+    }
+    // So that the working directory can be removed.
+    std::error_code ignored;
+    std::filesystem::permissions("locked", std::filesystem::perms::owner_all, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedSave,
+    testing::Values(SaveFailure { "FileTooLarge", "g.pgn", [] { std::ofstream("g.pgn") << "an earlier game\n"; },
+                        "cannot write g.pgn: File too large", true },
+        SaveFailure { "NoSuchFolder", "absent/g.pgn", [] {}, "cannot create absent/g.pgn: No such file or directory" },
+        SaveFailure { "FileInTheFoldersPlace", "plain/g.pgn", [] { std::ofstream("plain") << "x"; },
+            "cannot create plain/g.pgn: Not a directory" },
+        SaveFailure { "FolderInTheFilesPlace", "taken.pgn", [] { std::filesystem::create_directory("taken.pgn"); },
+            "cannot replace taken.pgn: Is a directory" },
+        SaveFailure { "ReadOnlyFolder", "locked/g.pgn",
+            [] {
+                std::filesystem::create_directory("locked");
+                std::ofstream("locked/g.pgn") << "an earlier game\n";
+                ::chmod("locked", 0555);
+            },
+            "cannot create locked/g.pgn: Permission denied", false, true }),
+    [](const auto& p) { return std::string(p.param.name); });
 
 class FourWorkers : public testing::Test {
 protected:
@@ -369,13 +522,18 @@ TEST_F(FourWorkers, StayInStepThroughFilesAndTakeBacks)
 {
     const testsupport::WorkDir& dir = cwd.workDir();
     dir.write("good.pgn", "[]\n[]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n{c}\n\n1. e2e4 e8d7\n2. e1d2\n");
-    dir.write("bad.pgn", "1. e2e4 e7e5\n2. g1f3 g8g6\n");
+    dir.write("bad.pgn", "1. e2e4 e7e5\n2. g1f3\n3.\n");
     EXPECT_EQ(game->loadGame("good.pgn"), std::vector<std::string> { "c" });
     EXPECT_TRUE(workersInStep(*game));
     EXPECT_EQ(game->getPosition(0).historySize(), 3);
-    std::string fen = game->getPosition(0).toFen();
+    // Every worker keeps the same moves before the fault.
     game->loadGame("bad.pgn");
-    EXPECT_EQ(game->getPosition(0).toFen(), fen);
+    EXPECT_EQ(game->getPosition(0).historySize(), 3);
+    EXPECT_TRUE(workersInStep(*game));
+    dir.write("bad-in-line.pgn", "1. e2e4 e7e5\n2. g1f3 g8g6\n");
+    std::vector<std::string> comments;
+    EXPECT_FALSE(game->loadGame(GameRecord::read("bad-in-line.pgn"), comments).empty());
+    EXPECT_EQ(game->getPosition(0).historySize(), 3);
     EXPECT_TRUE(workersInStep(*game));
     for (int i = 0; i < 3; ++i) {
         game->unmakeMove();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -263,10 +264,59 @@ TEST_F(Startup, OtherFirstArgumentsOpenTheWindowMode)
     }
 }
 
-struct BadConfig {
+// Without a display the window mode ends before the toolkit starts, with a
+// word on standard error and in the log; a platform that needs no display,
+// or the console, starts as ever.
+struct DisplayCase {
     const char* name;
-    bool present;
-    std::string content;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env; // an empty value removes the variable
+    bool refused;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NoDisplay : public Startup, public testing::WithParamInterface<DisplayCase> { };
+
+TEST_P(NoDisplay, EndsTheWindowModeBeforeTheToolkitStarts)
+{
+    const DisplayCase& c = GetParam();
+    std::map<std::string, std::string> env { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" }, { "QT_QPA_PLATFORM", "" } };
+    for (const auto& [key, value] : c.env)
+        env[key] = value;
+    auto r = dir.run(c.args, "quit\n", 3, env);
+    const std::string message
+        = "Morvain: no display to open the window on. Run it on a desktop, under xvfb-run, or as 'morvain textmode'.";
+    if (c.refused) {
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.log, message + "\n");
+    } else {
+        EXPECT_EQ(r.err.find(message), std::string::npos) << r.err;
+        // The window stays open until the user leaves; the console ends with its input.
+        EXPECT_TRUE(c.args.empty() ? r.timedOut : r.status == 0) << r.status << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, NoDisplay,
+    testing::Values(DisplayCase { "NothingSet", {}, {}, true },
+        DisplayCase { "OnlyX11Named", {}, { { "QT_QPA_PLATFORM", "xcb" } }, true },
+        DisplayCase { "OnlyDisplayPlatformsNamed", {}, { { "QT_QPA_PLATFORM", "wayland;xcb:foo" } }, true },
+        DisplayCase { "Offscreen", {}, { { "QT_QPA_PLATFORM", "offscreen" } }, false },
+        DisplayCase { "OffscreenAfterX11", {}, { { "QT_QPA_PLATFORM", "xcb;offscreen" } }, false },
+        DisplayCase { "TextMode", { "textmode" }, {}, false }),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct BadConfig {
+    enum Kind { ABSENT, TEXT, FOLDER, FIFO };
+    const char* name;
+    Kind kind;
+    std::string content; // of a TEXT
     std::string reason; // the line after "Can't read config file"
 };
 
@@ -280,10 +330,24 @@ class UnreadableConfig : public testing::TestWithParam<BadConfig> { };
 TEST_P(UnreadableConfig, EndsWithStatusMinusOne)
 {
     WorkDir dir;
-    if (GetParam().present)
+    const std::string file = dir.file("Morvain.config");
+    switch (GetParam().kind) {
+    case BadConfig::ABSENT:
+        break;
+    case BadConfig::TEXT:
         dir.write("Morvain.config", GetParam().content);
+        break;
+    case BadConfig::FOLDER:
+        std::filesystem::create_directory(file);
+        break;
+    case BadConfig::FIFO:
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        break;
+    }
     const std::string message = "Can't read config file\n" + GetParam().reason + "\n";
-    auto text = dir.run({ "textmode" }, "quit\n");
+    // A FIFO with no writer must not hold up the start.
+    auto text = dir.run({ "textmode" }, "quit\n", 20);
+    EXPECT_FALSE(text.timedOut);
     EXPECT_EQ(text.status, 255);
     EXPECT_EQ(text.out, "Loading config file:\n\n" + message);
     EXPECT_EQ(text.log, message);
@@ -293,13 +357,18 @@ TEST_P(UnreadableConfig, EndsWithStatusMinusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableConfig,
-    testing::Values(BadConfig { "Missing", false, "", "cannot open Morvain.config" },
-        BadConfig { "LineWithoutEquals", true, "LogicalProcessorsCount = 1\nbroken\n",
+    testing::Values(
+        BadConfig { "Missing", BadConfig::ABSENT, "", "cannot open Morvain.config: No such file or directory" },
+        BadConfig { "Folder", BadConfig::FOLDER, "", "Morvain.config is not a regular file" },
+        BadConfig { "Fifo", BadConfig::FIFO, "", "Morvain.config is not a regular file" },
+        BadConfig { "LineWithoutEquals", BadConfig::TEXT, "LogicalProcessorsCount = 1\nbroken\n",
             "Morvain.config line 2 has no \"=\": broken" },
-        BadConfig { "EmptyValue", true, "\n// a comment\nBoardStructure =\n",
+        BadConfig { "EmptyValue", BadConfig::TEXT, "\n// a comment\nBoardStructure =\n",
             "Morvain.config line 3 has no value: BoardStructure =" },
-        BadConfig { "EmptyKey", true, "= BitBoard\n", "Morvain.config line 1 has an empty key or value: = BitBoard" },
-        BadConfig { "ControlCharacters", true, "\x1b[2J\x07\n", "Morvain.config line 1 has no \"=\": \\x1b[2J\\x07" }),
+        BadConfig { "EmptyKey", BadConfig::TEXT, "= BitBoard\n",
+            "Morvain.config line 1 has an empty key or value: = BitBoard" },
+        BadConfig { "ControlCharacters", BadConfig::TEXT, "\x1b[2J\x07\n",
+            "Morvain.config line 1 has no \"=\": \\x1b[2J\\x07" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A table larger than the machine gives ends the start as a configuration
@@ -358,6 +427,26 @@ TEST_F(Startup, ReadableSecondConfigurationIsNotReported)
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(startsWith(r.out, textStart)) << r.out;
     EXPECT_EQ(r.out.find("Config2 not loaded"), std::string::npos) << r.out;
+}
+
+// A FIFO in the place of the second configuration, the book or the log is
+// treated as a file that cannot be read or written: the start goes on.
+TEST_F(Startup, FifosInThePlaceOfTheOtherFilesDoNotHoldUpTheStart)
+{
+    for (const char* name : { "Morvain.config2", "Morvain.book", "Morvain.log" }) {
+        WorkDir fifos;
+        fifos.write("Morvain.config", testsupport::sessionConfig());
+        ASSERT_EQ(::mkfifo(fifos.file(name).c_str(), 0644), 0) << name;
+        auto r = fifos.run({ "textmode" }, "ping 1\nquit\n", 20);
+        EXPECT_FALSE(r.timedOut) << name;
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_NE(r.out.find("pong 1\n"), std::string::npos) << name << "\n" << r.out;
+        if (std::string(name) == "Morvain.config2") {
+            EXPECT_TRUE(startsWith(r.out, textStart + "Config2 not loaded\n")) << r.out;
+        } else if (std::string(name) == "Morvain.book") {
+            EXPECT_NE(r.out.find("Loading book\nLoading book FAILED\n"), std::string::npos) << r.out;
+        }
+    }
 }
 
 TEST_F(Startup, UnwritableLogDoesNotStopTextOutput)
@@ -429,7 +518,7 @@ TEST_F(Startup, EveryStartBeginsWithAnEmptyLog)
     dir.write("Morvain.log", "lines of an earlier run\n");
     std::filesystem::rename(dir.file("Morvain.config"), dir.file("saved.config"));
     auto first = dir.run({ "xboard" }, "quit\n");
-    EXPECT_EQ(first.log, "Can't read config file\ncannot open Morvain.config\n");
+    EXPECT_EQ(first.log, "Can't read config file\ncannot open Morvain.config: No such file or directory\n");
     std::filesystem::rename(dir.file("saved.config"), dir.file("Morvain.config"));
     auto second = dir.run({ "xboard" }, "quit\n");
     EXPECT_EQ(second.status, 0);

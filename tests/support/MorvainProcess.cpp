@@ -99,8 +99,12 @@ pid_t spawn(const std::string& dir, const std::vector<std::string>& args, int in
         if (chdir(dir.c_str()) != 0)
             _exit(127);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        for (const auto& [key, value] : env)
-            setenv(key.c_str(), value.c_str(), 1);
+        for (const auto& [key, value] : env) {
+            if (value.empty())
+                unsetenv(key.c_str());
+            else
+                setenv(key.c_str(), value.c_str(), 1);
+        }
         std::vector<char*> argv;
         for (auto& s : argvStrings)
             argv.push_back(const_cast<char*>(s.c_str()));

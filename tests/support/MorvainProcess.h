@@ -30,7 +30,9 @@ public:
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
 
-    // Runs build/morvain here; kills it after timeoutSeconds.
+    // Runs build/morvain here; kills it after timeoutSeconds. QT_QPA_PLATFORM
+    // is offscreen unless env says otherwise; an empty value in env removes
+    // the variable.
     RunResult run(const std::vector<std::string>& args, const std::string& input, double timeoutSeconds = 60,
         const std::map<std::string, std::string>& env = {}) const;
     // The same with the input in chunks, pauseMs apart, as a person types.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Reading a text file whole without ever blocking on the open: a FIFO, a
+// device or a folder in a file's place is refused instead of waited on.
+class TextFile {
+public:
+    TextFile() = delete;
+
+    // The file's bytes. Throws std::runtime_error naming the file and the
+    // system's reason: "cannot open NAME: ...", "NAME is not a regular file",
+    // "cannot read NAME: ...".
+    static std::string read(const std::string& fileName);
+    // The same cut into lines at line feeds, a carriage return before one
+    // dropped; a last line without a line feed counts too.
+    static std::vector<std::string> readLines(const std::string& fileName);
+};
