@@ -3,7 +3,7 @@
 // the engine searches on all workers. Printed, never asserted. Runs on the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
-//   gui_bench [search seconds]
+//   gui_bench [search seconds [longest watched game in plies]]
 #include "AnimationClock.h"
 #include "BenchSupport.h"
 #include "ChessBoarPanel.h"
@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -56,6 +57,9 @@ public:
 int main(int argc, char** argv)
 {
     int searchSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int longestGame = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 200000;
+    // Each figure shows as soon as it is measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication application(argc, argv);
@@ -129,6 +133,29 @@ int main(int argc, char** argv)
                     "99th percentile %lld ms, longest %lld ms\n",
             searched, engine.threadCount(), gaps.size(), static_cast<long long>(gaps[gaps.size() / 2]),
             static_cast<long long>(gaps[gaps.size() * 99 / 100]), static_cast<long long>(gaps.back()));
+    }
+
+    // Step 4. Load Game and Watch Game of long games: the knights go out and
+    // home again, plies the move count.
+    for (int plies : { longestGame / 20, longestGame / 4, longestGame }) {
+        std::string name = "long" + std::to_string(plies) + ".pgn";
+        {
+            std::ofstream out(name);
+            out << "[]\n[]\n\n\n";
+            static const char* const moves[4] = { "g1f3", "g8f6", "f3g1", "f6g8" };
+            for (int i = 0; i < plies; i += 2)
+                out << i / 2 + 1 << ". " << moves[i % 4] << " " << moves[(i + 1) % 4] << "\n";
+        }
+        for (FileMenuItem item : { FileMenuItem::LOAD_GAME, FileMenuItem::LOAD_REPLAY }) {
+            dialogs.chooseFile(name);
+            Clock::time_point start = Clock::now();
+            ui.window().actionPerformed(ui.window().fileItem(item));
+            double took = millisSince(start);
+            std::printf("%s of %d plies on %d workers: %.0f ms\n",
+                item == FileMenuItem::LOAD_GAME ? "Load Game" : "Watch Game", plies, game.workerCount(), took);
+            if (item == FileMenuItem::LOAD_REPLAY)
+                ui.window().actionPerformed(ui.window().watchItem(WatchMenuItem::EXIT));
+        }
     }
     ui.stop();
     return 0;

@@ -65,6 +65,9 @@ void GameController::startComputerMove()
 {
     {
         std::lock_guard lock(monitor);
+        // Once leaving has begun no game loop takes the move any more.
+        if (exitRequested.load(std::memory_order_acquire))
+            return;
         thinking.store(true, std::memory_order_release);
     }
     wake.notify_all();
@@ -120,6 +123,9 @@ void GameController::setMode(ControllerMode newMode)
     if (panel)
         panel->stopMoveAnimation();
     modeValue.store(static_cast<int>(newMode), std::memory_order_relaxed);
+    // Editing starts from the rights the board holds.
+    if (newMode == ControllerMode::EDIT_BOARD)
+        takeEditRightsFromBoard();
 }
 
 bool GameController::isComputersTurn()
@@ -136,14 +142,21 @@ void GameController::resumePlay()
         startComputerMove();
 }
 
-void GameController::prepareQuit(const std::optional<WindowData>& windowData)
+std::optional<std::string> GameController::prepareQuit(const std::optional<WindowData>& windowData)
 {
-    requestExit();
     // A match ends at its next ply once it sees the request.
-    EventThread::waitUntil([this] { return !matchRunning.load(std::memory_order_acquire); });
+    if (matchRunning.load(std::memory_order_acquire)) {
+        requestExit();
+        EventThread::waitUntil([this] { return !matchRunning.load(std::memory_order_acquire); });
+    }
     stopAutoPlayAndWait();
-    if (hasGameToSave())
-        saveGame("LastGame.pgn", true, windowData);
+    // A board that cannot be played would not load again: the last game stays.
+    if (hasGameToSave() && playabilityProblem().empty()) {
+        if (std::optional<std::string> failure = saveGame("LastGame.pgn", true, windowData))
+            return failure;
+    }
+    requestExit();
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -178,6 +191,9 @@ void GameController::runNormalLoop()
             return thinking.load(std::memory_order_acquire) || exitRequested.load(std::memory_order_acquire);
         });
     }
+    // A move asked for just before leaving is never thought about: whoever
+    // waits for the computer to be done waits no longer.
+    thinking.store(false, std::memory_order_release);
 }
 
 void GameController::playComputerMove()
@@ -307,7 +323,10 @@ void GameController::runMatch()
         second.getEngine().stopPondering();
         Main::log(Main::errorText(error), true, true);
         matchRunning.store(false, std::memory_order_release);
-        EventThread::run([this] { saveGame("LastGame.pgn", true, std::nullopt); });
+        EventThread::run([this] {
+            if (std::optional<std::string> failure = saveGame("LastGame.pgn", true, std::nullopt))
+                dialogBoxes.error(*failure);
+        });
     }
     matchRunning.store(false, std::memory_order_release);
 }

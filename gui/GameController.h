@@ -51,8 +51,11 @@ public:
     // Starts the computer when it is its turn; every change of the game, the
     // players or the mode that may hand it the move ends here.
     void resumePlay();
-    // Ends the game loop and saves "LastGame.pgn" when the game has moves.
-    void prepareQuit(const std::optional<WindowData>& windowData);
+    // Saves "LastGame.pgn" when there is a game to keep and it can be
+    // played, then ends the game loop. When the file cannot be written the
+    // loop goes on and the reason comes back: the caller may still leave
+    // with requestExit.
+    std::optional<std::string> prepareQuit(const std::optional<WindowData>& windowData);
     // Wakes the game loop so that it sees exitRequested (tests and shutdown).
     void requestExit();
 
@@ -148,10 +151,23 @@ public:
     void movePiece(int fromFile, int fromRank, int toFile, int toRank);
     void clearSquare(int file, int rank);
     void prepareBoardsForPlay();
+    // The castling rights and en-passant file the Edit menu chose: the
+    // positions hold them whenever the board supports them.
+    void takeEditRightsFromBoard();
+    void setEditRights(int castlingBits, int enPassantFile);
+    int editCastlingRights() const { return editCastling; }
+    int editEnPassantFile() const { return editEnPassant; }
+    // The chosen rights the position cannot keep, as the Edit menu names them; empty when none.
+    std::string droppedEditRights() const;
 
     // Saving and loading with the window state.
-    void saveGame(const std::string& fileName, bool stopFirst, const std::optional<WindowData>& windowData);
-    void loadGame(const std::string& fileName, MainWindow* window);
+    // Nothing when written or refused (the refusal is shown), else why the
+    // file could not be written, the system's reason in it.
+    std::optional<std::string> saveGame(
+        const std::string& fileName, bool stopFirst, const std::optional<WindowData>& windowData);
+    // False, after telling the user why, when the file cannot be read; the
+    // game in the window is then as it was.
+    bool loadGame(const std::string& fileName, MainWindow* window);
 
     static constexpr const char* THINKING_REFUSAL = "You can't do any chess action while computer is thinking.";
     static constexpr int MATCH_GAMES = 20;
@@ -165,12 +181,15 @@ private:
     void playComputerMove();
     // The next move of the loaded game when it is legal now.
     std::optional<Move> nextLoadedMove();
+    // Every move taken back, the board copied once.
+    void rewind();
     // An analysis of the move on position 0, on a thread of its own while the window paints.
     std::optional<std::string> analyseAside(const Move& move);
     // An information box on the event thread, from any thread.
     void inform(const std::string& text);
     void repaintPanel();
     void stopEngines(bool both);
+    void applyEditRights();
     // True, after telling the user, when the computer or the automatic replay uses the positions.
     bool refuseWhileBusy();
 
@@ -197,6 +216,8 @@ private:
     bool startPositionCopy = true;
     int takeBacks = 0;
     int hints = 0;
+    int editCastling = 0;
+    int editEnPassant = -1;
     bool twoHumansValue = false;
     bool clock1Running = true;
     bool clock2Running = true;

@@ -1,30 +1,41 @@
 // Edit board: every change reaches all worker positions through the Game.
+// The castling rights and the en-passant file the Edit menu shows are kept
+// here while the pieces are moved about; the positions hold as much of them
+// as the board supports at each moment.
 #include "GameController.h"
 
 #include "Game.h"
+#include "MenuItems.h"
 #include "Position.h"
+
+#include <stdexcept>
 
 void GameController::setStartPosition()
 {
     mainGame->newGame();
     refreshBoardCopy();
+    // The start position holds them already, and stays marked as such.
+    takeEditRightsFromBoard();
 }
 
 void GameController::clearBoard()
 {
     mainGame->clear();
     refreshBoardCopy();
+    takeEditRightsFromBoard();
 }
 
 void GameController::setSideToMove(int side)
 {
     sideToMoveValue = side;
     mainGame->setSideToMove(side);
+    applyEditRights();
 }
 
 void GameController::putPiece(int file, int rank, char letter)
 {
     mainGame->setField(file, rank, letter);
+    applyEditRights();
     refreshBoardCopy();
 }
 
@@ -35,12 +46,14 @@ void GameController::movePiece(int fromFile, int fromRank, int toFile, int toRan
     char letter = mainGame->getPosition(0).pieceCharAt(fromFile, fromRank);
     mainGame->setField(toFile, toRank, letter);
     mainGame->setField(fromFile, fromRank, '.');
+    applyEditRights();
     refreshBoardCopy();
 }
 
 void GameController::clearSquare(int file, int rank)
 {
     mainGame->setField(file, rank, '.');
+    applyEditRights();
     refreshBoardCopy();
 }
 
@@ -48,4 +61,44 @@ void GameController::prepareBoardsForPlay()
 {
     for (int i = 0; i < mainGame->workerCount(); ++i)
         mainGame->workerPosition(i).setHalfMoveClock(0);
+}
+
+void GameController::takeEditRightsFromBoard()
+{
+    const Position& position = mainGame->getPosition(0);
+    editCastling = position.getCastlingRights();
+    editEnPassant = position.enPassantFile();
+}
+
+void GameController::setEditRights(int castlingBits, int enPassantFile)
+{
+    editCastling = castlingBits;
+    editEnPassant = enPassantFile;
+    applyEditRights();
+}
+
+void GameController::applyEditRights()
+{
+    // The positions drop the rights and the file their board does not support.
+    mainGame->setCastlingFlags(editCastling);
+    try {
+        mainGame->setEnPassantFile(editEnPassant);
+    } catch (const std::invalid_argument&) {
+        mainGame->setEnPassantFile(-1);
+    }
+}
+
+std::string GameController::droppedEditRights() const
+{
+    const Position& position = mainGame->getPosition(0);
+    std::string dropped;
+    auto add = [&dropped](const std::string& what) { dropped += (dropped.empty() ? "" : ", ") + what; };
+    for (int k = 0; k < countOf<CastlingMenuItem>(); ++k) {
+        int bit = CASTLING_BITS[k];
+        if ((editCastling & bit) != 0 && (position.getCastlingRights() & bit) == 0)
+            add(CASTLING_MENU_TEXTS[k]);
+    }
+    if (editEnPassant >= 0 && position.enPassantFile() != editEnPassant)
+        add(std::string("en passant on file ") + static_cast<char>('A' + editEnPassant));
+    return dropped;
 }

@@ -5,7 +5,9 @@
 #include "ChessBoarPanel.h"
 #include "Dialogs.h"
 #include "Evaluator.h"
+#include "EventThread.h"
 #include "Game.h"
+#include "GameFile.h"
 #include "MainWindow.h"
 #include "Position.h"
 #include "SearchEngine.h"
@@ -70,14 +72,15 @@ struct ValueReader {
 
 } // namespace
 
-void GameController::saveGame(const std::string& fileName, bool stopFirst, const std::optional<WindowData>& windowData)
+std::optional<std::string> GameController::saveGame(
+    const std::string& fileName, bool stopFirst, const std::optional<WindowData>& windowData)
 {
     if (stopFirst)
         stopThinkingAndWait();
     stopAutoPlayAndWait();
     if (isThinking()) {
         dialogBoxes.information("You can't save while computer is thinking.");
-        return;
+        return std::nullopt;
     }
     SearchEngine& engine = mainGame->getEngine();
     Evaluator& evaluator = mainGame->getEvaluator(0);
@@ -107,13 +110,32 @@ void GameController::saveGame(const std::string& fileName, bool stopFirst, const
         + boolText(engine.useRazoring()));
     lines.push_back("TakeBacksUsed " + std::to_string(takeBacks));
     lines.push_back("HintsUsed " + std::to_string(hints));
-    mainGame->getPosition(0).saveGame(fileName, computerSideValue == 0, computerSideValue == 1, &lines);
+    try {
+        mainGame->getPosition(0).writeGame(fileName, computerSideValue == 0, computerSideValue == 1, &lines);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return std::nullopt;
 }
 
-void GameController::loadGame(const std::string& fileName, MainWindow* window)
+bool GameController::loadGame(const std::string& fileName, MainWindow* window)
 {
+    // A file that cannot be read leaves the game in the window as it is. A
+    // long one is read and played aside, so that the window keeps painting.
+    GameRecord record;
+    try {
+        EventThread::runAside([&] { record = GameRecord::read(fileName); });
+    } catch (const std::exception& error) {
+        dialogBoxes.error(error.what());
+        return false;
+    }
     newGame();
-    std::vector<std::string> comments = mainGame->loadGame(fileName);
+    std::vector<std::string> comments;
+    std::string problem;
+    EventThread::runAside([&] { problem = mainGame->loadGame(record, comments); });
+    // A damaged file keeps what it held before the line at fault, the state lines among it.
+    if (!problem.empty())
+        dialogBoxes.error(problem);
     for (const std::string& comment : comments) {
         size_t space = comment.find(' ');
         if (space == std::string::npos)
@@ -209,4 +231,5 @@ void GameController::loadGame(const std::string& fileName, MainWindow* window)
     // Between two humans the board shows the side to move at the bottom.
     if (panel)
         panel->setReversed(twoHumansValue && sideToMoveValue == 1);
+    return true;
 }

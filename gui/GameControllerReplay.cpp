@@ -25,12 +25,7 @@ void GameController::enterReplay()
         "Analyse game or hint is done with computer level that are currently set, except that time to think per move "
         "is one second.");
     loaded = history;
-    while (!history.empty()) {
-        mainGame->unmakeMove();
-        refreshBoardCopy();
-    }
-    refreshBoardCopy();
-    repaintPanel();
+    rewind();
     if (loaded->empty())
         return;
     if (mode() == ControllerMode::ANALYSE) {
@@ -68,21 +63,37 @@ bool GameController::replayPrevious()
     return true;
 }
 
+// The walks to either end copy the board once they are there: a copy after
+// every move would cost the square of a long game's length.
 void GameController::replayToEnd()
 {
-    while (std::optional<Move> move = nextLoadedMove()) {
-        mainGame->makeMove(*move);
-        refreshBoardCopy();
+    if (loaded) {
+        // Aside, so that the window keeps painting through a long game.
+        EventThread::runAside([this] {
+            MoveGenerator& generator = mainGame->getMoveGenerator(0);
+            for (size_t n = static_cast<size_t>(mainGame->getPosition(0).historySize()); n < loaded->size(); ++n) {
+                std::optional<Move> move = generator.findMove((*loaded)[n].toString());
+                if (!move)
+                    break;
+                mainGame->makeMove(*move);
+            }
+        });
     }
+    refreshBoardCopy();
     repaintPanel();
 }
 
 void GameController::replayToBegin()
 {
-    while (!history.empty()) {
-        mainGame->unmakeMove();
-        refreshBoardCopy();
-    }
+    rewind();
+}
+
+void GameController::rewind()
+{
+    EventThread::runAside([this] {
+        for (int n = mainGame->getPosition(0).historySize(); n > 0; --n)
+            mainGame->unmakeMove();
+    });
     refreshBoardCopy();
     repaintPanel();
 }

@@ -327,36 +327,23 @@ void MainWindow::resetHumanClockToStopwatch()
 
 void MainWindow::applyCastlingBoxes()
 {
-    Game& game = controller.game();
+    // The boxes are the rights chosen; the board holds those its pieces allow.
+    int rights = 0;
     for (int k = 0; k < countOf<CastlingMenuItem>(); ++k) {
-        int rights = game.getPosition(0).getCastlingRights();
-        int bit = CASTLING_BITS[k];
-        game.setCastlingFlags(castlingBoxes[k]->isChecked() ? (rights | bit) : (rights & ~bit));
+        if (castlingBoxes[k]->isChecked())
+            rights |= CASTLING_BITS[k];
     }
-    // A right the board does not support is dropped: the boxes show what holds.
-    int rights = game.getPosition(0).getCastlingRights();
-    for (int k = 0; k < countOf<CastlingMenuItem>(); ++k)
-        castlingBoxes[k]->setChecked((rights & CASTLING_BITS[k]) != 0);
+    controller.setEditRights(rights, controller.editEnPassantFile());
 }
 
 void MainWindow::applyEnPassantItem()
 {
-    Game& game = controller.game();
-    try {
-        if (enPassantItems[0]->isChecked()) {
-            game.setEnPassantFile(-1);
-        } else {
-            for (int i = 1; i < EN_PASSANT_ITEM_COUNT; ++i) {
-                if (enPassantItems[i]->isChecked())
-                    game.setEnPassantFile(i - 1);
-            }
-        }
-    } catch (const std::exception& error) {
-        controller.dialogs().information(error.what());
+    int file = -1;
+    for (int i = 1; i < EN_PASSANT_ITEM_COUNT; ++i) {
+        if (enPassantItems[i]->isChecked())
+            file = i - 1;
     }
-    // The item shows the file the board holds.
-    int file = game.getPosition(0).enPassantFile();
-    enPassantItems[file < 0 ? 0 : file + 1]->setChecked(true);
+    controller.setEditRights(controller.editCastlingRights(), file);
 }
 
 void MainWindow::enterEditMode()
@@ -375,11 +362,10 @@ void MainWindow::enterEditMode()
     controller.setMode(ControllerMode::EDIT_BOARD);
     editItem(controller.guiSideToMove() != 0 ? EditMenuItem::BLACK_PLAYER_TO_MOVE : EditMenuItem::WHITE_PLAYER_TO_MOVE)
         ->setChecked(true);
-    Position& position = controller.game().getPosition(0);
-    int rights = position.getCastlingRights();
+    int rights = controller.editCastlingRights();
     for (int k = 0; k < countOf<CastlingMenuItem>(); ++k)
         castlingBoxes[k]->setChecked((rights & CASTLING_BITS[k]) != 0);
-    int file = position.enPassantFile();
+    int file = controller.editEnPassantFile();
     enPassantItems[file < 0 ? 0 : file + 1]->setChecked(true);
     switchMenuBar(editBar);
 }
@@ -391,6 +377,9 @@ void MainWindow::exitEditMode()
         controller.dialogs().information("This position cannot be played: " + problem);
         return;
     }
+    // What the final position cannot keep of the chosen rights goes now, and is said.
+    if (std::string dropped = controller.droppedEditRights(); !dropped.empty())
+        controller.dialogs().information("The position cannot keep these, so they are dropped: " + dropped + ".");
     boardPanel->cancelInput();
     // Clear Board and Start Position leave White to move without a word to the window.
     controller.followPositionSideToMove();

@@ -9,11 +9,15 @@
 #include "Main.h"
 #include "PgnFileFilter.h"
 #include "Position.h"
+#include "TextFile.h"
 
 #include <QAction>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 void MainWindow::applyAppearanceItem(int item)
 {
@@ -32,26 +36,39 @@ void MainWindow::applyAppearanceItem(int item)
 
 void MainWindow::saveAppearance()
 {
-    // Five bytes whose codes are the values; a failed write keeps the choice for this run.
-    std::ofstream out(APPEARANCE_FILE, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return;
+    // Five bytes whose codes are the values, written aside and then put in
+    // place, so that a failed write leaves the old settings; the choice
+    // stays for this run either way.
     const char bytes[5] = { static_cast<char>(boardPanel->boardKind()), static_cast<char>(boardPanel->pieceSet()),
         static_cast<char>(boardPanel->imageDetail()), static_cast<char>(boardPanel->isBilinearFiltering() ? 1 : 0),
         static_cast<char>(boardPanel->isAntialiasing() ? 1 : 0) };
-    out.write(bytes, sizeof bytes);
+    std::string temporary = std::string(APPEARANCE_FILE) + ".XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return;
+    ::fchmod(fd, 0644);
+    bool written = ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
+    written = ::close(fd) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), APPEARANCE_FILE) != 0)
+        std::remove(temporary.c_str());
 }
 
 void MainWindow::readAppearance()
 {
-    std::ifstream in(APPEARANCE_FILE, std::ios::binary);
-    if (!in)
+    // A file that cannot be read, or is no regular file, leaves the defaults.
+    std::string text;
+    try {
+        text = TextFile::read(APPEARANCE_FILE);
+    } catch (const std::exception&) {
         return;
+    }
     // Each position is applied on its own; reading stops at the first value
     // out of range or at the end of the file.
     for (int position = 0; position < 5; ++position) {
-        int value = in.get();
-        if (value == std::char_traits<char>::eof() || value >= APPEARANCE_GROUP_SIZE[position])
+        if (static_cast<size_t>(position) >= text.size())
+            return;
+        int value = static_cast<unsigned char>(text[static_cast<size_t>(position)]);
+        if (value >= APPEARANCE_GROUP_SIZE[position])
             return;
         int item = APPEARANCE_GROUP_FIRST[position] + value;
         applyAppearanceItem(item);
@@ -67,7 +84,8 @@ void MainWindow::loadAction(FileMenuItem item)
     if (!name)
         return;
     boardPanel->cancelInput();
-    controller.loadGame(*name, this);
+    if (!controller.loadGame(*name, this))
+        return;
     if (item == FileMenuItem::LOAD_REPLAY || item == FileMenuItem::ANALYSE_GAME)
         enterReplayMode(item == FileMenuItem::ANALYSE_GAME);
     else
@@ -90,7 +108,8 @@ void MainWindow::saveAction()
         && controller.dialogs().question("File already exists. Do you want to replace it?") != Dialogs::Answer::YES) {
         return;
     }
-    controller.saveGame(name, false, selections);
+    if (std::optional<std::string> failure = controller.saveGame(name, false, selections))
+        controller.dialogs().error(*failure);
     lastSaveFile = *chosen;
 }
 
@@ -100,13 +119,23 @@ void MainWindow::exitGame()
         quitAndSave();
         return;
     }
-    if (controller.dialogs().question("Are you sure you want to quit?") == Dialogs::Answer::YES)
+    // A board that cannot be played is not saved over the last game.
+    std::string question = "Are you sure you want to quit?";
+    if (std::string problem = controller.playabilityProblem(); !problem.empty())
+        question = "This position cannot be played (" + problem + "), so it is not saved as LastGame.pgn.\n" + question;
+    if (controller.dialogs().question(question) == Dialogs::Answer::YES)
         quitAndSave();
 }
 
 void MainWindow::quitAndSave()
 {
-    controller.prepareQuit(selections);
+    if (std::optional<std::string> failure = controller.prepareQuit(selections)) {
+        // The game would be lost: No goes back to it, so that it can be saved elsewhere.
+        if (controller.dialogs().question("The game could not be saved: " + *failure + ".\nQuit anyway?")
+            != Dialogs::Answer::YES)
+            return;
+        controller.requestExit();
+    }
     exitProcess(0);
 }
 

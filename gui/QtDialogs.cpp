@@ -82,6 +82,9 @@ protected:
         auto* widget = qobject_cast<QWidget*>(target);
         if (!widget || boxes().empty())
             return false;
+        // Popups (a completer's list, a combo box's) open only from what has input.
+        if (widget->window()->windowType() == Qt::Popup || widget->window()->windowType() == Qt::ToolTip)
+            return false;
         QWidget* box = boxes().back();
         for (QWidget* up = widget; up; up = up->parentWidget()) {
             if (up == box)

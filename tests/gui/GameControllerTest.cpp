@@ -89,6 +89,25 @@ TEST_F(GameControllerTest, NewGameStopsALongSearchAndWaitsForIt)
     EXPECT_TRUE(gametest::workersInStep(*game));
 }
 
+TEST_F(GameControllerTest, AMoveAskedForAsTheLoopEndsIsNotWaitedFor)
+{
+    play("e2e4");
+    {
+        // The computer's turn and leaving in a race: whichever wins, a stop
+        // (the save on quitting makes one) returns.
+        GameLoopThread loop(*controller);
+        controller->startComputerMove();
+        controller->requestExit();
+        controller->stopThinkingAndWait();
+        EXPECT_TRUE(controller->isIdle());
+        ASSERT_TRUE(waitFor([&] { return loop.hasFinished(); }));
+    }
+    // Once leaving has begun the computer is not started.
+    controller->startComputerMove();
+    EXPECT_TRUE(controller->isIdle());
+    controller->stopThinkingAndWait();
+}
+
 TEST_F(GameControllerTest, APawnOnItsLastRankWaitsForThePromotionPiece)
 {
     game->setBoardFromFen("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");

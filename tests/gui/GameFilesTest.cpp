@@ -10,7 +10,13 @@
 
 #include <QAction>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -140,6 +146,83 @@ TEST_F(GameFilesTest, ADamagedStateLineChangesNothingButTheMovesLoad)
     EXPECT_EQ(controller->pieceAt(3, 4), 'p');
 }
 
+TEST_F(GameFilesTest, ADamagedGameKeepsWhatCameBeforeTheLineAtFault)
+{
+    window->actionPerformed(window->playerItem(PlayersMenuItem::TWO_HUMANS));
+    window->actionPerformed(window->clockItem(1, 8));
+    play("e2e4");
+    controller->saveGame("good.pgn", false, window->windowData());
+    std::string good = read("good.pgn");
+    std::string damaged = good.substr(0, good.rfind("1. ")) + "1. e2e4 e7e5\n2. g1f3 b8c\n3. f1c4 g8f6\n";
+    dir.workDir().write("damaged.pgn", damaged);
+
+    build();
+    dialogs.chooseFile(dir.workDir().file("damaged.pgn"));
+    window->actionPerformed(window->fileItem(FileMenuItem::LOAD_GAME));
+    EXPECT_EQ(game->getPosition(0).historySize(), 3);
+    EXPECT_EQ(controller->pieceAt(5, 2), 'N');
+    EXPECT_TRUE(gametest::workersInStep(*game));
+    // The state lines before the fault are applied.
+    EXPECT_TRUE(controller->twoHumans());
+    EXPECT_EQ(controller->clockDirection(1), 1);
+    EXPECT_EQ(window->windowData()[1], 8);
+    std::vector<std::string> errors = dialogs.texts("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("line 11"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("b8c"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("The moves before it were loaded."), std::string::npos) << errors[0];
+
+    // Moves in algebraic notation: the message says how moves are written.
+    dir.workDir().write("algebraic.pgn", "[]\n[]\n\n\n1. e4 e5\n");
+    dialogs.clear();
+    dialogs.chooseFile(dir.workDir().file("algebraic.pgn"));
+    window->actionPerformed(window->fileItem(FileMenuItem::LOAD_GAME));
+    errors = dialogs.texts("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Moves are read in coordinate form (e2e4)."), std::string::npos) << errors[0];
+    EXPECT_EQ(game->getPosition(0).historySize(), 0);
+}
+
+// A file that cannot be read is refused with the system's reason, nothing
+// waits on it, and the game in the window stays as it was.
+TEST_F(GameFilesTest, AFileThatCannotBeReadLeavesTheGameAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    for (FileMenuItem item : { FileMenuItem::LOAD_GAME, FileMenuItem::LOAD_REPLAY, FileMenuItem::ANALYSE_GAME }) {
+        for (const Case& c : {
+                 Case { "a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+                     "is not a regular file" },
+                 Case { "a folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+                     "is not a regular file" },
+                 Case { "a missing file", [](const std::string&) {}, "No such file or directory" },
+             }) {
+            SCOPED_TRACE(c.what);
+            build();
+            play("e2e4");
+            play("e7e5");
+            std::string path = dir.workDir().file("strange.pgn");
+            std::filesystem::remove_all(path);
+            c.make(path);
+            dialogs.chooseFile(path);
+            window->actionPerformed(window->fileItem(item));
+            EXPECT_EQ(game->getPosition(0).historySize(), 2);
+            EXPECT_EQ(controller->mode(), ControllerMode::GAME);
+            EXPECT_EQ(barTitles().front(), "File");
+            std::vector<std::string> errors = dialogs.texts("error");
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+            // The next dialog does not start at the refused file.
+            dialogs.clear();
+            window->actionPerformed(window->fileItem(item));
+            EXPECT_EQ(dialogs.texts("open"), std::vector<std::string>({ "" }));
+        }
+    }
+}
+
 TEST_F(GameFilesTest, ConsoleAndWindowGamesLoadInEachOther)
 {
     // A console save has no state lines: New Game's settings stay.
@@ -251,6 +334,37 @@ TEST_F(GameFilesTest, TheAppearanceFileKeepsTheChoices)
     }
 }
 
+// The appearance file goes in place whole: a write that fails (here at a
+// file-size limit, as on a full disk) leaves the old settings.
+TEST_F(GameFilesTest, AFailedAppearanceWriteKeepsTheOldFile)
+{
+    window->actionPerformed(window->appearanceItem(AppearanceMenuItem::WOODEN_BOARD2));
+    const std::string before = read(MainWindow::APPEARANCE_FILE);
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 2;
+        setrlimit(RLIMIT_FSIZE, &small);
+        window->actionPerformed(window->appearanceItem(AppearanceMenuItem::BIG_PIECES));
+        setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    EXPECT_EQ(read(MainWindow::APPEARANCE_FILE), before);
+    EXPECT_EQ(window->getBoardPanel().pieceSet(), PIECES_3D_BIG);
+    // Nothing is left beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.workDir().file(".")))
+        EXPECT_EQ(entry.path().filename().string().find("Morvain.gui.config."), std::string::npos);
+}
+
+// An appearance file that is no regular file is not waited on: the defaults stay.
+TEST_F(GameFilesTest, AnAppearanceFifoIsNotWaitedOn)
+{
+    ASSERT_EQ(::mkfifo(dir.workDir().file(MainWindow::APPEARANCE_FILE).c_str(), 0644), 0);
+    build();
+    EXPECT_EQ(window->getBoardPanel().pieceSet(), PIECES_3D_MEDIUM);
+}
+
 TEST_F(GameFilesTest, LeavingAsksOnlyWhenThereIsAGameAndSavesIt)
 {
     // Right after the start: no question, no save, an older last game stays.
@@ -308,6 +422,61 @@ TEST_F(GameFilesTest, AClosePressedWhileAnInformationBoxIsOpenAsksOnceTheBoxIsCl
         EXPECT_EQ(dialogs.texts("question"), std::vector<std::string>({ "Are you sure you want to quit?" }));
         EXPECT_EQ(testsupport::lines(read("LastGame.pgn")).back(), "1. e2e4 e7e5");
     }
+}
+
+// Leaving when LastGame.pgn cannot be written says why and asks; No returns
+// to the game, which can then be saved elsewhere.
+TEST_F(GameFilesTest, LeavingWhenTheLastGameCannotBeWrittenAsksFirst)
+{
+    std::filesystem::create_directory(dir.workDir().file("LastGame.pgn"));
+    play("e2e4");
+    dialogs.answer(Dialogs::Answer::YES); // Are you sure you want to quit?
+    window->actionPerformed(window->fileItem(FileMenuItem::EXIT_GAME));
+    EXPECT_FALSE(exitStatus);
+    std::vector<std::string> questions = dialogs.texts("question");
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].rfind("The game could not be saved: ", 0), 0u) << questions[1];
+    EXPECT_NE(questions[1].find("LastGame.pgn: Is a directory"), std::string::npos) << questions[1];
+    EXPECT_NE(questions[1].find("Quit anyway?"), std::string::npos) << questions[1];
+    EXPECT_FALSE(controller->isExitRequested());
+    // The game goes on and is saved under another name.
+    play("e7e5");
+    dialogs.chooseFile(dir.workDir().file("kept"));
+    window->actionPerformed(window->fileItem(FileMenuItem::SAVE_GAME));
+    EXPECT_EQ(testsupport::lines(read("kept.pgn")).back(), "1. e2e4 e7e5");
+    // Yes to both questions leaves without the save.
+    dialogs.answer(Dialogs::Answer::YES);
+    dialogs.answer(Dialogs::Answer::YES);
+    window->actionPerformed(window->fileItem(FileMenuItem::EXIT_GAME));
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_TRUE(controller->isExitRequested());
+}
+
+TEST_F(GameFilesTest, SaveErrorsNameTheSystemsReason)
+{
+    play("e2e4");
+    dialogs.chooseFile(dir.workDir().file("no-such-folder/game"));
+    window->actionPerformed(window->fileItem(FileMenuItem::SAVE_GAME));
+    std::vector<std::string> errors = dialogs.texts("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("No such file or directory"), std::string::npos) << errors[0];
+}
+
+TEST_F(GameFilesTest, ABoardThatCannotBePlayedIsNotSavedOverTheLastGame)
+{
+    dir.workDir().write("LastGame.pgn", "old");
+    dialogs.answer(Dialogs::Answer::YES);
+    window->actionPerformed(window->fileItem(FileMenuItem::EDIT_BOARD));
+    window->actionPerformed(window->editItem(EditMenuItem::CLEAR_BOARD));
+    dialogs.answer(Dialogs::Answer::YES);
+    window->close();
+    EXPECT_EQ(exitStatus, 0);
+    std::vector<std::string> questions = dialogs.texts("question");
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1],
+        "This position cannot be played (" + controller->playabilityProblem()
+            + "), so it is not saved as LastGame.pgn.\nAre you sure you want to quit?");
+    EXPECT_EQ(read("LastGame.pgn"), "old");
 }
 
 TEST_F(GameFilesTest, LeavingWhileTheComputerThinksStopsTheSearchAndSaves)

@@ -254,6 +254,61 @@ TEST_F(MainWindowActionsTest, EditBoard)
     EXPECT_EQ(dialogs.texts("question").size(), 5u);
 }
 
+// The Edit menu shows what the board holds: a right or an en-passant file the
+// pieces cannot support for a while comes back with them, and only Exit
+// Editing drops what the final position cannot keep, saying which.
+TEST_F(MainWindowActionsTest, EditingKeepsTheChosenRightsUntilExitEditing)
+{
+    game->setBoardFromFen("4k2r/8/8/8/3pP3/8/8/R3K2R b KQk e3 0 1");
+    controller->followPositionSideToMove();
+    trigger(window->fileItem(FileMenuItem::EDIT_BOARD));
+    Position& position = game->getPosition(0);
+    QAction* fileE = window->enPassantItem(5);
+    ASSERT_TRUE(fileE->isChecked());
+    auto listed = [&](const char* move) {
+        dialogs.clear();
+        trigger(window->editItem(EditMenuItem::MOVES_AVALIBLE));
+        std::vector<std::string> texts = dialogs.texts("information");
+        return texts.size() == 1 && texts[0].find(move) != std::string::npos;
+    };
+    ASSERT_TRUE(listed("d4e3"));
+    window->editItem(EditMenuItem::WHITE_PLAYER_TO_MOVE)->trigger();
+    window->editItem(EditMenuItem::BLACK_PLAYER_TO_MOVE)->trigger();
+    EXPECT_TRUE(fileE->isChecked());
+    EXPECT_EQ(position.enPassantFile(), 4);
+    EXPECT_TRUE(listed("d4e3"));
+
+    // The h1 rook goes away and comes back: so does its right.
+    QAction* whiteShort = window->castlingBox(CastlingMenuItem::WHITE_SHORT_CASTLE);
+    ASSERT_TRUE(whiteShort->isChecked());
+    controller->movePiece(7, 0, 7, 2);
+    EXPECT_TRUE(whiteShort->isChecked());
+    EXPECT_EQ(position.getCastlingRights() & 1, 0);
+    controller->movePiece(7, 2, 7, 0);
+    EXPECT_EQ(position.getCastlingRights(), 7);
+    EXPECT_TRUE(gametest::workersInStep(*game));
+
+    // A box checked for a right the pieces do not allow waits for them too.
+    QAction* blackLong = window->castlingBox(CastlingMenuItem::BLACK_LONG_CASTLE);
+    blackLong->trigger();
+    EXPECT_TRUE(blackLong->isChecked());
+    EXPECT_EQ(position.getCastlingRights(), 7);
+    controller->putPiece(0, 7, 'r');
+    EXPECT_EQ(position.getCastlingRights(), 15);
+
+    // Leaving with the a1 rook gone and White to move: both are dropped, and said.
+    controller->clearSquare(0, 0);
+    window->editItem(EditMenuItem::WHITE_PLAYER_TO_MOVE)->trigger();
+    dialogs.clear();
+    trigger(window->editItem(EditMenuItem::EXIT_EDITING));
+    EXPECT_EQ(controller->mode(), ControllerMode::GAME);
+    EXPECT_EQ(dialogs.texts("information"),
+        std::vector<std::string>({ "The position cannot keep these, so they are dropped: Long white castling, en "
+                                   "passant on file E." }));
+    EXPECT_EQ(position.getCastlingRights(), 13);
+    EXPECT_EQ(position.enPassantFile(), -1);
+}
+
 TEST_F(MainWindowActionsTest, ExitEditingHandsTheFirstMoveToTheHuman)
 {
     trigger(window->fileItem(FileMenuItem::EDIT_BOARD));

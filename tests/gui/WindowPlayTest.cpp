@@ -23,7 +23,10 @@ protected:
     void trigger(QAction* action) { window().actionPerformed(action); }
 
     // Squares as in "e2".
-    void drag(const char* from, const char* to) { WindowFixture::drag(from[0] - 'a', from[1] - '1', to[0] - 'a', to[1] - '1'); }
+    void drag(const char* from, const char* to)
+    {
+        WindowFixture::drag(from[0] - 'a', from[1] - '1', to[0] - 'a', to[1] - '1');
+    }
     void choose(FileMenuItem item, const std::string& name, const std::string& text)
     {
         dir.workDir().write(name, text);
@@ -43,7 +46,8 @@ protected:
     void clickReplayButton(int button)
     {
         int s = panel().squareSize();
-        QPoint centre(panel().boardLeft() + (2 * button * s) / 3 + s / 6 + 2 * s + s / 4, panel().boardTop() - (3 * s) / 4 + s / 4);
+        QPoint centre(panel().boardLeft() + (2 * button * s) / 3 + s / 6 + 2 * s + s / 4,
+            panel().boardTop() - (3 * s) / 4 + s / 4);
         QTest::mouseClick(&panel(), Qt::LeftButton, Qt::NoModifier, centre);
     }
 };
@@ -93,6 +97,35 @@ TEST_F(WindowPlayTest, TheComputerGivenTheOtherSideWhileItThinksPlaysOnForIt)
     // The person now plays Black.
     drag("e7", "e5");
     ASSERT_TRUE(settlesAt(5));
+}
+
+TEST_F(WindowPlayTest, NewGameWithTheComputerPlayingWhiteStartsIt)
+{
+    open();
+    window().playerItem(PlayersMenuItem::COMPUTER_PLAYS_WHITE)->trigger();
+    ASSERT_TRUE(settlesAt(1));
+    drag("e7", "e5");
+    ASSERT_TRUE(settlesAt(3));
+    trigger(window().fileItem(FileMenuItem::NEW_GAME));
+    ASSERT_TRUE(settlesAt(1));
+    EXPECT_EQ(controller().guiSideToMove(), 1);
+}
+
+TEST_F(WindowPlayTest, BetweenTwoHumansATakeBackTurnsTheBoardToTheSideToMove)
+{
+    open();
+    window().playerItem(PlayersMenuItem::TWO_HUMANS)->trigger();
+    drag("e2", "e4");
+    EXPECT_TRUE(panel().isReversed());
+    drag("e7", "e5");
+    EXPECT_FALSE(panel().isReversed());
+    trigger(window().actionItem(ActionMenuItem::TAKE_BACK));
+    EXPECT_EQ(plies(), 1);
+    EXPECT_TRUE(panel().isReversed());
+    // Black plays again from the turned board.
+    drag("c7", "c5");
+    EXPECT_EQ(plies(), 2);
+    EXPECT_FALSE(panel().isReversed());
 }
 
 TEST_F(WindowPlayTest, LeavingWatchAtBlackToMoveHandsTheMoveToTheComputerPlayingBlack)
