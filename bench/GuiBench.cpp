@@ -148,11 +148,21 @@ int main(int argc, char** argv)
         }
         for (FileMenuItem item : { FileMenuItem::LOAD_GAME, FileMenuItem::LOAD_REPLAY }) {
             dialogs.chooseFile(name);
+            // The window paints meanwhile when a 10 ms timer keeps ticking.
+            QElapsedTimer sinceLoadTick;
+            sinceLoadTick.start();
+            qint64 longestGap = 0;
+            QTimer loadTicker;
+            QObject::connect(
+                &loadTicker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceLoadTick.restart()); });
+            loadTicker.start(10);
             Clock::time_point start = Clock::now();
             ui.window().actionPerformed(ui.window().fileItem(item));
             double took = millisSince(start);
-            std::printf("%s of %d plies on %d workers: %.0f ms\n",
-                item == FileMenuItem::LOAD_GAME ? "Load Game" : "Watch Game", plies, game.workerCount(), took);
+            loadTicker.stop();
+            std::printf("%s of %d plies on %d workers: %.0f ms, longest gap between timer ticks %lld ms\n",
+                item == FileMenuItem::LOAD_GAME ? "Load Game" : "Watch Game", plies, game.workerCount(), took,
+                static_cast<long long>(longestGap));
             if (item == FileMenuItem::LOAD_REPLAY)
                 ui.window().actionPerformed(ui.window().watchItem(WatchMenuItem::EXIT));
         }

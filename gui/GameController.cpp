@@ -149,10 +149,10 @@ std::optional<std::string> GameController::prepareQuit(const std::optional<Windo
         requestExit();
         EventThread::waitUntil([this] { return !matchRunning.load(std::memory_order_acquire); });
     }
-    stopAutoPlayAndWait();
+    stopThinkingAndWait();
     // A board that cannot be played would not load again: the last game stays.
     if (hasGameToSave() && playabilityProblem().empty()) {
-        if (std::optional<std::string> failure = saveGame("LastGame.pgn", true, windowData))
+        if (std::optional<std::string> failure = saveGame("LastGame.pgn", false, windowData))
             return failure;
     }
     requestExit();

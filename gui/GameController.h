@@ -83,7 +83,8 @@ public:
     bool isExitRequested() const { return exitRequested.load(std::memory_order_acquire); }
     // An engine match runs on the game thread: New Game, Load and Edit Board are refused.
     bool isMatchRunning() const { return matchRunning.load(std::memory_order_acquire); }
-    // Empty when position 0 can be played, else why not.
+    // Empty when position 0 can be played, else why not; from the window's
+    // copy, so that it may be asked while the engine searches.
     std::string playabilityProblem() const;
     // From the window's copy, so that it may be asked while the engine searches.
     bool isHistoryEmpty() const;
@@ -214,6 +215,7 @@ private:
     std::array<int, 4> promotion {};
     int materialCopy[2] = { 0, 0 };
     bool startPositionCopy = true;
+    int sideToMoveCopy = 0;
     int takeBacks = 0;
     int hints = 0;
     int editCastling = 0;

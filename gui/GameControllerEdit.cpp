@@ -30,6 +30,7 @@ void GameController::setSideToMove(int side)
     sideToMoveValue = side;
     mainGame->setSideToMove(side);
     applyEditRights();
+    refreshBoardCopy();
 }
 
 void GameController::putPiece(int file, int rank, char letter)

@@ -7,6 +7,7 @@
 #include "Evaluator.h"
 #include "EventThread.h"
 #include "Game.h"
+#include "LetterBoard.h"
 #include "MoveGenerator.h"
 #include "MoveList.h"
 #include "Position.h"
@@ -23,6 +24,7 @@ void GameController::refreshBoardCopy()
     materialCopy[0] = position.getMaterial(0);
     materialCopy[1] = position.getMaterial(1);
     startPositionCopy = position.fromStartPosition;
+    sideToMoveCopy = position.getSideToMove();
 }
 
 std::string GameController::moveText(int fromFile, int fromRank, int toFile, int toRank)
@@ -132,7 +134,12 @@ bool GameController::refuseWhileBusy()
 
 std::string GameController::playabilityProblem() const
 {
-    return mainGame->getPosition(0).playabilityProblem();
+    LetterBoard letters;
+    for (int file = 0; file < 8; ++file) {
+        for (int rank = 0; rank < 8; ++rank)
+            letters.set(file, rank, boardCopy[file][rank]);
+    }
+    return letters.playabilityProblem(sideToMoveCopy);
 }
 
 void GameController::showHint()

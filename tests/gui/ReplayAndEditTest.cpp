@@ -71,6 +71,31 @@ TEST_F(ReplayTest, WatchStepsThroughTheGame)
     EXPECT_EQ(window->installedMenus().front()->title().toStdString(), "File");
 }
 
+// A long game: the knights go out and home again. (How long Watch takes for
+// such games is measured in the window's bench.)
+TEST_F(ReplayTest, ALongGameIsWatchedFromItsStartToItsEndAndBack)
+{
+    const int plies = 3000;
+    std::string text = "[]\n[]\n\n\n";
+    const char* const knights[4] = { "g1f3", "g8f6", "f3g1", "f6g8" };
+    for (int i = 0; i < plies; i += 2)
+        text += std::to_string(i / 2 + 1) + ". " + knights[i % 4] + " " + knights[(i + 1) % 4] + "\n";
+    dir.workDir().write("long.pgn", text);
+    enter(FileMenuItem::LOAD_REPLAY, "long.pgn");
+    ASSERT_TRUE(controller->loadedMoves());
+    EXPECT_EQ(controller->loadedMoves()->size(), static_cast<size_t>(plies));
+    EXPECT_EQ(moves(), 1);
+    EXPECT_EQ(controller->historyCopy().size(), 1u);
+    controller->replayToEnd();
+    EXPECT_EQ(moves(), plies);
+    EXPECT_EQ(controller->historyCopy().size(), static_cast<size_t>(plies));
+    EXPECT_EQ(controller->pieceAt(6, 0), 'N');
+    controller->replayToBegin();
+    EXPECT_EQ(moves(), 0);
+    EXPECT_TRUE(controller->historyCopy().empty());
+    EXPECT_TRUE(gametest::workersInStep(*game));
+}
+
 TEST_F(ReplayTest, ALoadedMoveThatIsNoLongerLegalIsNotPlayed)
 {
     enter(FileMenuItem::LOAD_REPLAY);
