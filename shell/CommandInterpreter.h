@@ -51,7 +51,9 @@ private:
     bool generalCommand(const Tokens& tokens); // reported when they fail
     bool engineCommand(const Tokens& tokens); // reported when they fail
     bool selfTestCommand(const Tokens& tokens); // dropped silently when they fail
-    // The "generatortest" and "perftest" commands: run, print the board and the time.
+    // The "generatortest" and "perftest" commands: run, print the board and
+    // the time. A perft depth outside 0..SearchEngine::MAX_DEPTH is refused
+    // with a message and changes nothing.
     void timeGeneratorTest(int n);
     void timePerft(int depth);
 
