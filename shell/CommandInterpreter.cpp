@@ -225,6 +225,9 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
             Main::writeLine("feature setboard=1");
             Main::writeLine("feature time=1");
             Main::writeLine("feature analyze=0");
+            // The mode ignores both signals; a GUI that sends them would only wait.
+            Main::writeLine("feature sigint=0");
+            Main::writeLine("feature sigterm=0");
             Main::writeLine("feature done=1");
             return true;
         }

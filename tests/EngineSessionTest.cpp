@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -74,14 +75,32 @@ protected:
     WorkDir dir;
 };
 
-TEST_F(EngineSession, ProtoverAnswersTheFiveFeatureLines)
+// The engine asks not to be sent SIGINT or SIGTERM; "done" comes last.
+TEST_F(EngineSession, ProtoverAnswersTheFeatureLines)
 {
     RunResult r = run("xboard", "xboard\nprotover 2\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> features = matching(r.out, prefixed("feature "));
     std::vector<std::string> expected { "feature myname=\"Morvain v1.51\"", "feature setboard=1", "feature time=1",
-        "feature analyze=0", "feature done=1" };
+        "feature analyze=0", "feature sigint=0", "feature sigterm=0", "feature done=1" };
     EXPECT_EQ(features, expected);
+}
+
+// A GUI that was not told otherwise sends SIGTERM in the same millisecond as
+// "quit", as xboard does when it leaves: the game is still saved.
+TEST_F(EngineSession, QuitFollowedAtOnceBySigtermSavesTheGame)
+{
+    dir.write("Morvain.config", quietConfig());
+    testsupport::Session session(dir, { "xboard" });
+    ASSERT_TRUE(session.send("xboard\nprotover 2\nnew\nsd 2\ne2e4\nping 1\n"));
+    ASSERT_TRUE(session.readUntil("pong 1")) << session.output();
+    ASSERT_TRUE(session.send("quit\n"));
+    session.signal(SIGTERM);
+    RunResult r = session.finish();
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string saved = dir.read("LastGame.pgn");
+    EXPECT_NE(saved.find("1. e2e4 "), std::string::npos) << saved;
 }
 
 TEST_F(EngineSession, XBoardGameAnswersMovesAndGo)
