@@ -48,6 +48,13 @@ bool isMoveLine(const std::string& line)
     return line.size() == 9 || std::string("qrbn").find(line[9]) != std::string::npos;
 }
 
+// The search's thinking line, "%2d  %5d  %5d  %8d  %s": depth, score, time, nodes, variation.
+bool isInfoLine(const std::string& line)
+{
+    return line.size() >= 28 && line.substr(2, 2) == "  " && line.substr(9, 2) == "  " && line.substr(16, 2) == "  "
+        && line.substr(26, 2) == "  " && std::isdigit(line[1]) && std::isdigit(line[15]) && std::isdigit(line[25]);
+}
+
 auto prefixed(const std::string& prefix)
 {
     return [prefix](const std::string& line) { return startsWith(line, prefix); };
@@ -208,6 +215,42 @@ TEST_F(EngineSession, XboardThinkingLinesInCentisecondsWhilePosted)
     std::vector<std::string> shown = infoLines(t.out);
     ASSERT_FALSE(shown.empty()) << t.out;
     EXPECT_GE(time(shown.back()), 300) << t.out;
+}
+
+// A GUI takes the last thinking line before "move" as the move's score; an
+// iteration stopped by the clock has none, so in XBoard mode its line goes to
+// the log only. The text console shows it and then says it was aborted.
+TEST_F(EngineSession, IterationStoppedByTheClockShowsNoThinkingLineToTheGui)
+{
+    // Kiwipete with 10 ms left: the second or the third iteration, both always
+    // started, is stopped by the clock.
+    const std::string input
+        = "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\ntime 1\ngo\nquit\n";
+    for (const char* mode : { "xboard", "textmode" }) {
+        SCOPED_TRACE(mode);
+        RunResult r = run(mode, input);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> aborted = matching(r.log, [](const std::string& line) {
+            return startsWith(line, "Depth ") && line.size() > 8 && line.substr(line.size() - 8) == " aborted";
+        });
+        ASSERT_EQ(aborted.size(), 1u) << r.log;
+        const int depth = std::stoi(aborted[0].substr(6));
+        auto depthOf = [](const std::string& line) { return std::stoi(line.substr(0, 2)); };
+        std::vector<std::string> logged = matching(r.log, isInfoLine);
+        ASSERT_FALSE(logged.empty()) << r.log;
+        EXPECT_EQ(depthOf(logged.back()), depth) << r.log;
+
+        std::vector<std::string> shown = matching(r.out, isInfoLine);
+        ASSERT_FALSE(shown.empty()) << r.out;
+        if (std::string(mode) == "xboard") {
+            EXPECT_EQ(depthOf(shown.back()), depth - 1) << r.out;
+            EXPECT_EQ(shown.size(), logged.size() - 1) << r.out;
+        } else {
+            EXPECT_EQ(shown, logged) << r.out;
+            EXPECT_TRUE(hasLine(r.out, aborted[0])) << r.out;
+        }
+        EXPECT_EQ(matching(r.out, isMoveLine).size(), 1u) << r.out;
+    }
 }
 
 // An XBoard GUI interrupts engines that do not ask it not to: the program
