@@ -235,12 +235,17 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
             Main::setInterfaceMode(InterfaceMode::XBOARD);
             return true;
         }
+        // A game that is over leaves nothing to ponder on.
+        if (word == "result") {
+            stopPondering();
+            return true;
+        }
         if (word == "post" || word == "nopost") {
             engine.setShowThinking(word == "post");
             return true;
         }
         static const char* const ignored[]
-            = { "accepted", "rejected", "random", "?", "result", "name", "rating", "computer", "otim" };
+            = { "accepted", "rejected", "random", "?", "name", "rating", "computer", "otim" };
         for (const char* w : ignored)
             if (word == w)
                 return true;
