@@ -102,6 +102,8 @@ CommandInterpreter::CommandInterpreter(Game& driven)
     , generator(driven.getMoveGenerator(0))
     , evaluator(driven.getEvaluator(0))
     , engine(driven.getEngine())
+    , startLevelMode(engine.levelMode())
+    , startDepthLimit(engine.depthLimit())
 {
 }
 
@@ -380,9 +382,14 @@ bool CommandInterpreter::generalCommand(const Tokens& tokens)
         return true;
     }
     if (word == "newgame" || word == "new") {
-        // A GUI's next game is to be answered, whatever mode the last one ended in.
-        if (Main::interfaceMode() == InterfaceMode::XBOARD)
+        // A GUI's next game is to be answered, whatever mode the last one
+        // ended in, and a depth limit "sd" set for the last one is gone: the
+        // level mode and depth are those the program started with.
+        if (Main::interfaceMode() == InterfaceMode::XBOARD) {
             forceMode = false;
+            engine.setLevelMode(startLevelMode);
+            engine.setDepthLimit(startDepthLimit);
+        }
         game.newGame();
         engine.resetClock();
         printBoard();

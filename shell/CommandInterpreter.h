@@ -70,6 +70,10 @@ private:
     SearchEngine& engine;
     // 64 bits: deep trees count far beyond an int.
     uint64_t perftNodes = 0;
+    // The engine's level mode and depth as the configuration set them; the
+    // protocol's "new" brings them back.
+    const int startLevelMode;
+    const int startDepthLimit;
     int engineSide = 1;
     bool forceMode = false;
 };

@@ -331,6 +331,47 @@ TEST_F(EngineSession, DeepeningEndsAtOneHundredPlies)
     EXPECT_TRUE(hasLine(r.out, "1/2-1/2 {Draw by 50 move rule}"));
 }
 
+// The protocol's "new" removes a depth limit set by "sd": the level mode and
+// depth are those of the configuration again. The console's "newgame" (and
+// its "new") keeps the limit.
+TEST_F(EngineSession, XBoardNewGameRemovesTheDepthLimit)
+{
+    const std::map<std::string, std::string> depthLevel { { "<OptionalValue>Algorithm.Level.Mode.Default", "Depth" },
+        { "<OptionalValue>Algorithm.Level.Depth.Default", "2" } };
+    constexpr int DEEPER = -1; // the clock alone stops the search, past depth 3
+    struct Case {
+        const char* mode;
+        std::map<std::string, std::string> config;
+        std::string commands;
+        int first, second; // the deepest iteration of each search
+    };
+    const Case cases[] = {
+        { "xboard", {}, "st 0.3\nsd 3\ngo\nforce\nnew\nst 0.3\ngo\nquit\n", 3, DEEPER },
+        { "xboard", {}, "levelmode depth\nsd 3\ngo\nforce\nnew\nst 0.3\ngo\nquit\n", 3, DEEPER },
+        { "xboard", depthLevel, "sd 3\ngo\nforce\nnew\ngo\nquit\n", 3, 2 },
+        { "textmode", {}, "st 0.3\nsd 3\ngo silent\nnew\nst 0.3\ngo silent\nquit\n", 3, 3 },
+        { "textmode", {}, "levelmode depth\ndepth 3\ngo silent\nnewgame\ngo silent\nquit\n", 3, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + ": " + c.commands);
+        RunResult r = run(c.mode, c.commands, c.config);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<int> deepest;
+        for (const std::string& line : lines(r.log)) {
+            if (startsWith(line, "turn: "))
+                deepest.push_back(0);
+            else if (!deepest.empty() && isInfoLine(line))
+                deepest.back() = std::max(deepest.back(), std::stoi(line.substr(0, 2)));
+        }
+        ASSERT_EQ(deepest.size(), 2u) << r.log;
+        EXPECT_EQ(deepest[0], c.first) << r.log;
+        if (c.second == DEEPER)
+            EXPECT_GT(deepest[1], 3) << r.log;
+        else
+            EXPECT_EQ(deepest[1], c.second) << r.log;
+    }
+}
+
 TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)
 {
     // Mode 2 shows no clock; "level" adds the clock to the depth limit; "depth"
