@@ -183,6 +183,15 @@ void CommandInterpreter::answerUserMove(const Tokens& tokens)
             return;
         }
     }
+    // A GUI that quits while the engine searches kills it soon after "quit",
+    // which is read only once the move is made: in XBoard mode the game so
+    // far is saved first. A failure is left to "quit" to report.
+    if (Main::interfaceMode() == InterfaceMode::XBOARD) {
+        try {
+            saveGame("LastGame.pgn");
+        } catch (const std::exception&) {
+        }
+    }
     std::optional<Move> reply = engine.think();
     if (!reply) {
         Main::log("resign", true, false);

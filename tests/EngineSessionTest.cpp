@@ -217,6 +217,24 @@ TEST_F(EngineSession, XboardThinkingLinesInCentisecondsWhilePosted)
     EXPECT_GE(time(shown.back()), 300) << t.out;
 }
 
+// xboard kills an engine a second after "quit", and one that searches reads
+// "quit" only when its move is made: the game so far is saved before every
+// search.
+TEST_F(EngineSession, GameIsSavedBeforeASearchAGuiMayKill)
+{
+    dir.write("Morvain.config", quietConfig());
+    testsupport::Session session(dir, { "xboard" });
+    ASSERT_TRUE(session.send("xboard\nprotover 2\nnew\nst 60\ne2e4\n"));
+    // The engine searches for a minute; its thinking lines show it started.
+    ASSERT_TRUE(session.readUntil(" 3  ")) << session.output();
+    ASSERT_TRUE(session.send("result * {xboard exit}\nforce\nquit\n"));
+    session.signal(SIGKILL);
+    session.finish();
+    std::string saved = dir.read("LastGame.pgn");
+    EXPECT_NE(saved.find("1. e2e4 "), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Black \"Morvain v1.51\"]"), std::string::npos) << saved;
+}
+
 // A GUI takes the last thinking line before "move" as the move's score; an
 // iteration stopped by the clock has none, so in XBoard mode its line goes to
 // the log only. The text console shows it and then says it was aborted.
