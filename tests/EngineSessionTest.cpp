@@ -195,12 +195,13 @@ TEST_F(EngineSession, XboardThinkingLinesInCentisecondsWhilePosted)
     std::vector<std::string> posted = infoLines(r.out.substr(0, pong1));
     ASSERT_GE(posted.size(), 3u) << r.out;
     // One second of search is 100 centiseconds; in milliseconds the last
-    // iterations would stand at 500 or more.
+    // iterations would stand at 500 or more. The log has them all, also an
+    // iteration the clock stopped, whose line the GUI is not shown.
     int longest = 0;
-    for (const std::string& line : posted)
+    for (const std::string& line : infoLines(r.log))
         longest = std::max(longest, time(line));
-    EXPECT_GE(longest, 30) << r.out;
-    EXPECT_LE(longest, 150) << r.out;
+    EXPECT_GE(longest, 30) << r.log;
+    EXPECT_LE(longest, 150) << r.log;
     EXPECT_TRUE(infoLines(r.out.substr(pong1)).empty()) << r.out;
     EXPECT_GT(infoLines(r.log).size(), posted.size());
     for (const char* diagnostic : { "turn: ", "timeForPuzzle = ", "ply  score", "Best Moves", "Final Moves" }) {
