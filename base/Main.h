@@ -33,8 +33,8 @@ public:
     static int main(const std::vector<std::string>& args, const GraphicHooks& hooks);
 
     static InterfaceMode interfaceMode();
-    // SIGINT is ignored exactly while the mode is XBOARD: an XBoard GUI
-    // interrupts engines that do not tell it otherwise.
+    // SIGINT and SIGTERM are ignored exactly while the mode is XBOARD: an
+    // XBoard GUI sends them to engines that do not tell it otherwise.
     static void setInterfaceMode(InterfaceMode mode);
 
     // While one lives, showMessage and print write nothing to the console from

@@ -76,14 +76,20 @@ InterfaceMode Main::interfaceMode()
 
 void Main::setInterfaceMode(InterfaceMode newMode)
 {
-    // What SIGINT did before the mode became XBOARD comes back when it ends.
-    static void (*outsideXboard)(int) = SIG_DFL;
+    // What SIGINT and SIGTERM did before the mode became XBOARD comes back
+    // when it ends. An XBoard GUI that sends SIGTERM after "quit" would
+    // otherwise end the program before it saved the game; the end of its
+    // input still ends the program.
+    static void (*outsideXboard[2])(int) = { SIG_DFL, SIG_DFL };
+    static constexpr int signals[2] = { SIGINT, SIGTERM };
     const bool wasXboard = interfaceMode() == InterfaceMode::XBOARD;
     const bool isXboard = newMode == InterfaceMode::XBOARD;
-    if (isXboard && !wasXboard)
-        outsideXboard = std::signal(SIGINT, SIG_IGN);
-    else if (wasXboard && !isXboard)
-        std::signal(SIGINT, outsideXboard);
+    for (int i = 0; i < 2; ++i) {
+        if (isXboard && !wasXboard)
+            outsideXboard[i] = std::signal(signals[i], SIG_IGN);
+        else if (wasXboard && !isXboard)
+            std::signal(signals[i], outsideXboard[i]);
+    }
     mode.store(static_cast<int>(newMode), std::memory_order_relaxed);
 }
 

@@ -887,13 +887,15 @@ void SearchEngine::printSearchInfo(int depth, int score)
 {
     std::string variation = principalVariation(depth);
     // An XBoard GUI reads the time in centiseconds, and shows the lines only
-    // while it has asked for them ("post").
+    // while it has asked for them ("post"). It takes the last line before
+    // the move as the move's score: a stopped iteration has none to give, so
+    // its line goes to the log only.
     const bool xboard = Main::interfaceMode() == InterfaceMode::XBOARD;
     const int64_t time = xboard ? elapsed() / 10 : elapsed();
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%2d  %5d  %5lld  %8llu  ", depth, score, static_cast<long long>(time),
         static_cast<unsigned long long>(totalNodes()));
-    Main::log(buffer + variation, !xboard || showThinking(), false);
+    Main::log(buffer + variation, !xboard || (showThinking() && !isAborted()), false);
 }
 
 void SearchEngine::updateRootHistory(int score)

@@ -67,6 +67,7 @@ public:
     // Gives back time a search used, so that the next one may use it again.
     void creditTime(int64_t ms) { timeUsedValue.store(timeUsed() - ms, std::memory_order_relaxed); }
     uint64_t totalNodes() const;
+    // The thinking line of an iteration; in XBoard mode a stopped one's goes to the log only.
     void printSearchInfo(int depth, int score);
     std::optional<Move> chooseFinalMove(int score);
     void updateRootHistory(int score);

@@ -102,6 +102,8 @@ CommandInterpreter::CommandInterpreter(Game& driven)
     , generator(driven.getMoveGenerator(0))
     , evaluator(driven.getEvaluator(0))
     , engine(driven.getEngine())
+    , startLevelMode(engine.levelMode())
+    , startDepthLimit(engine.depthLimit())
 {
 }
 
@@ -181,6 +183,15 @@ void CommandInterpreter::answerUserMove(const Tokens& tokens)
             return;
         }
     }
+    // A GUI that quits while the engine searches kills it soon after "quit",
+    // which is read only once the move is made: in XBoard mode the game so
+    // far is saved first. A failure is left to "quit" to report.
+    if (Main::interfaceMode() == InterfaceMode::XBOARD) {
+        try {
+            saveGame("LastGame.pgn");
+        } catch (const std::exception&) {
+        }
+    }
     std::optional<Move> reply = engine.think();
     if (!reply) {
         Main::log("resign", true, false);
@@ -225,6 +236,9 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
             Main::writeLine("feature setboard=1");
             Main::writeLine("feature time=1");
             Main::writeLine("feature analyze=0");
+            // The mode ignores both signals; a GUI that sends them would only wait.
+            Main::writeLine("feature sigint=0");
+            Main::writeLine("feature sigterm=0");
             Main::writeLine("feature done=1");
             return true;
         }
@@ -232,12 +246,17 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
             Main::setInterfaceMode(InterfaceMode::XBOARD);
             return true;
         }
+        // A game that is over leaves nothing to ponder on.
+        if (word == "result") {
+            stopPondering();
+            return true;
+        }
         if (word == "post" || word == "nopost") {
             engine.setShowThinking(word == "post");
             return true;
         }
         static const char* const ignored[]
-            = { "accepted", "rejected", "random", "?", "result", "name", "rating", "computer", "otim" };
+            = { "accepted", "rejected", "random", "?", "name", "rating", "computer", "otim" };
         for (const char* w : ignored)
             if (word == w)
                 return true;
@@ -372,9 +391,14 @@ bool CommandInterpreter::generalCommand(const Tokens& tokens)
         return true;
     }
     if (word == "newgame" || word == "new") {
-        // A GUI's next game is to be answered, whatever mode the last one ended in.
-        if (Main::interfaceMode() == InterfaceMode::XBOARD)
+        // A GUI's next game is to be answered, whatever mode the last one
+        // ended in, and a depth limit "sd" set for the last one is gone: the
+        // level mode and depth are those the program started with.
+        if (Main::interfaceMode() == InterfaceMode::XBOARD) {
             forceMode = false;
+            engine.setLevelMode(startLevelMode);
+            engine.setDepthLimit(startDepthLimit);
+        }
         game.newGame();
         engine.resetClock();
         printBoard();

@@ -51,7 +51,9 @@ private:
     bool generalCommand(const Tokens& tokens); // reported when they fail
     bool engineCommand(const Tokens& tokens); // reported when they fail
     bool selfTestCommand(const Tokens& tokens); // dropped silently when they fail
-    // The "generatortest" and "perftest" commands: run, print the board and the time.
+    // The "generatortest" and "perftest" commands: run, print the board and
+    // the time. A perft depth outside 0..SearchEngine::MAX_DEPTH is refused
+    // with a message and changes nothing.
     void timeGeneratorTest(int n);
     void timePerft(int depth);
 
@@ -68,6 +70,10 @@ private:
     SearchEngine& engine;
     // 64 bits: deep trees count far beyond an int.
     uint64_t perftNodes = 0;
+    // The engine's level mode and depth as the configuration set them; the
+    // protocol's "new" brings them back.
+    const int startLevelMode;
+    const int startDepthLimit;
     int engineSide = 1;
     bool forceMode = false;
 };

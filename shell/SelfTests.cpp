@@ -78,6 +78,13 @@ void CommandInterpreter::perft(int depth)
 
 void CommandInterpreter::timePerft(int depth)
 {
+    // The count recurses once a ply on the main thread's stack; the search's
+    // own depth bound keeps it far from the stack's end.
+    if (depth < 0 || depth > SearchEngine::MAX_DEPTH) {
+        Main::log("Perft depth " + std::to_string(depth) + " is outside 0.." + std::to_string(SearchEngine::MAX_DEPTH),
+            true, false);
+        return;
+    }
     if (depth > 0)
         board.requirePlayable();
     perftNodes = 0;

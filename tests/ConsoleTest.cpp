@@ -178,10 +178,10 @@ TEST_F(Console, AnswersProtocolWordsAndPings)
     std::string out = xboardSession("protover 2\nping 7\nping -0012\nping x\naccepted setboard\notim 100\n"
                                     "result 1-0 {x}\nrandom\nprotover\nfoo\n");
     EXPECT_EQ(out,
-        "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\n"
-        "feature done=1\npong 7\npong -12\nstd::invalid_argument: not a number: x\nUnknown command\n"
-        "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\n"
-        "feature done=1\nUnknown command\n");
+        "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\nfeature sigint=0\n"
+        "feature sigterm=0\nfeature done=1\npong 7\npong -12\nstd::invalid_argument: not a number: x\nUnknown command\n"
+        "feature myname=\"Morvain v1.51\"\nfeature setboard=1\nfeature time=1\nfeature analyze=0\nfeature sigint=0\n"
+        "feature sigterm=0\nfeature done=1\nUnknown command\n");
 }
 
 TEST_F(Console, XboardWordStopsTheBoardDumps)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -47,6 +48,13 @@ bool isMoveLine(const std::string& line)
     return line.size() == 9 || std::string("qrbn").find(line[9]) != std::string::npos;
 }
 
+// The search's thinking line, "%2d  %5d  %5d  %8d  %s": depth, score, time, nodes, variation.
+bool isInfoLine(const std::string& line)
+{
+    return line.size() >= 28 && line.substr(2, 2) == "  " && line.substr(9, 2) == "  " && line.substr(16, 2) == "  "
+        && line.substr(26, 2) == "  " && std::isdigit(line[1]) && std::isdigit(line[15]) && std::isdigit(line[25]);
+}
+
 auto prefixed(const std::string& prefix)
 {
     return [prefix](const std::string& line) { return startsWith(line, prefix); };
@@ -74,14 +82,32 @@ protected:
     WorkDir dir;
 };
 
-TEST_F(EngineSession, ProtoverAnswersTheFiveFeatureLines)
+// The engine asks not to be sent SIGINT or SIGTERM; "done" comes last.
+TEST_F(EngineSession, ProtoverAnswersTheFeatureLines)
 {
     RunResult r = run("xboard", "xboard\nprotover 2\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> features = matching(r.out, prefixed("feature "));
     std::vector<std::string> expected { "feature myname=\"Morvain v1.51\"", "feature setboard=1", "feature time=1",
-        "feature analyze=0", "feature done=1" };
+        "feature analyze=0", "feature sigint=0", "feature sigterm=0", "feature done=1" };
     EXPECT_EQ(features, expected);
+}
+
+// A GUI that was not told otherwise sends SIGTERM in the same millisecond as
+// "quit", as xboard does when it leaves: the game is still saved.
+TEST_F(EngineSession, QuitFollowedAtOnceBySigtermSavesTheGame)
+{
+    dir.write("Morvain.config", quietConfig());
+    testsupport::Session session(dir, { "xboard" });
+    ASSERT_TRUE(session.send("xboard\nprotover 2\nnew\nsd 2\ne2e4\nping 1\n"));
+    ASSERT_TRUE(session.readUntil("pong 1")) << session.output();
+    ASSERT_TRUE(session.send("quit\n"));
+    session.signal(SIGTERM);
+    RunResult r = session.finish();
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string saved = dir.read("LastGame.pgn");
+    EXPECT_NE(saved.find("1. e2e4 "), std::string::npos) << saved;
 }
 
 TEST_F(EngineSession, XBoardGameAnswersMovesAndGo)
@@ -169,12 +195,13 @@ TEST_F(EngineSession, XboardThinkingLinesInCentisecondsWhilePosted)
     std::vector<std::string> posted = infoLines(r.out.substr(0, pong1));
     ASSERT_GE(posted.size(), 3u) << r.out;
     // One second of search is 100 centiseconds; in milliseconds the last
-    // iterations would stand at 500 or more.
+    // iterations would stand at 500 or more. The log has them all, also an
+    // iteration the clock stopped, whose line the GUI is not shown.
     int longest = 0;
-    for (const std::string& line : posted)
+    for (const std::string& line : infoLines(r.log))
         longest = std::max(longest, time(line));
-    EXPECT_GE(longest, 30) << r.out;
-    EXPECT_LE(longest, 150) << r.out;
+    EXPECT_GE(longest, 30) << r.log;
+    EXPECT_LE(longest, 150) << r.log;
     EXPECT_TRUE(infoLines(r.out.substr(pong1)).empty()) << r.out;
     EXPECT_GT(infoLines(r.log).size(), posted.size());
     for (const char* diagnostic : { "turn: ", "timeForPuzzle = ", "ply  score", "Best Moves", "Final Moves" }) {
@@ -189,6 +216,60 @@ TEST_F(EngineSession, XboardThinkingLinesInCentisecondsWhilePosted)
     std::vector<std::string> shown = infoLines(t.out);
     ASSERT_FALSE(shown.empty()) << t.out;
     EXPECT_GE(time(shown.back()), 300) << t.out;
+}
+
+// xboard kills an engine a second after "quit", and one that searches reads
+// "quit" only when its move is made: the game so far is saved before every
+// search.
+TEST_F(EngineSession, GameIsSavedBeforeASearchAGuiMayKill)
+{
+    dir.write("Morvain.config", quietConfig());
+    testsupport::Session session(dir, { "xboard" });
+    ASSERT_TRUE(session.send("xboard\nprotover 2\nnew\nst 60\ne2e4\n"));
+    // The engine searches for a minute; its thinking lines show it started.
+    ASSERT_TRUE(session.readUntil(" 3  ")) << session.output();
+    ASSERT_TRUE(session.send("result * {xboard exit}\nforce\nquit\n"));
+    session.signal(SIGKILL);
+    session.finish();
+    std::string saved = dir.read("LastGame.pgn");
+    EXPECT_NE(saved.find("1. e2e4 "), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Black \"Morvain v1.51\"]"), std::string::npos) << saved;
+}
+
+// A GUI takes the last thinking line before "move" as the move's score; an
+// iteration stopped by the clock has none, so in XBoard mode its line goes to
+// the log only. The text console shows it and then says it was aborted.
+TEST_F(EngineSession, IterationStoppedByTheClockShowsNoThinkingLineToTheGui)
+{
+    // Kiwipete with 10 ms left: the second or the third iteration, both always
+    // started, is stopped by the clock.
+    const std::string input
+        = "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\ntime 1\ngo\nquit\n";
+    for (const char* mode : { "xboard", "textmode" }) {
+        SCOPED_TRACE(mode);
+        RunResult r = run(mode, input);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> aborted = matching(r.log, [](const std::string& line) {
+            return startsWith(line, "Depth ") && line.size() > 8 && line.substr(line.size() - 8) == " aborted";
+        });
+        ASSERT_EQ(aborted.size(), 1u) << r.log;
+        const int depth = std::stoi(aborted[0].substr(6));
+        auto depthOf = [](const std::string& line) { return std::stoi(line.substr(0, 2)); };
+        std::vector<std::string> logged = matching(r.log, isInfoLine);
+        ASSERT_FALSE(logged.empty()) << r.log;
+        EXPECT_EQ(depthOf(logged.back()), depth) << r.log;
+
+        std::vector<std::string> shown = matching(r.out, isInfoLine);
+        ASSERT_FALSE(shown.empty()) << r.out;
+        if (std::string(mode) == "xboard") {
+            EXPECT_EQ(depthOf(shown.back()), depth - 1) << r.out;
+            EXPECT_EQ(shown.size(), logged.size() - 1) << r.out;
+        } else {
+            EXPECT_EQ(shown, logged) << r.out;
+            EXPECT_TRUE(hasLine(r.out, aborted[0])) << r.out;
+        }
+        EXPECT_EQ(matching(r.out, isMoveLine).size(), 1u) << r.out;
+    }
 }
 
 // An XBoard GUI interrupts engines that do not ask it not to: the program
@@ -267,6 +348,47 @@ TEST_F(EngineSession, DeepeningEndsAtOneHundredPlies)
     EXPECT_TRUE(matching(r.out, prefixed("101  ")).empty());
     EXPECT_EQ(matching(r.out, isMoveLine).size(), 1u);
     EXPECT_TRUE(hasLine(r.out, "1/2-1/2 {Draw by 50 move rule}"));
+}
+
+// The protocol's "new" removes a depth limit set by "sd": the level mode and
+// depth are those of the configuration again. The console's "newgame" (and
+// its "new") keeps the limit.
+TEST_F(EngineSession, XBoardNewGameRemovesTheDepthLimit)
+{
+    const std::map<std::string, std::string> depthLevel { { "<OptionalValue>Algorithm.Level.Mode.Default", "Depth" },
+        { "<OptionalValue>Algorithm.Level.Depth.Default", "2" } };
+    constexpr int DEEPER = -1; // the clock alone stops the search, past depth 3
+    struct Case {
+        const char* mode;
+        std::map<std::string, std::string> config;
+        std::string commands;
+        int first, second; // the deepest iteration of each search
+    };
+    const Case cases[] = {
+        { "xboard", {}, "st 0.3\nsd 3\ngo\nforce\nnew\nst 0.3\ngo\nquit\n", 3, DEEPER },
+        { "xboard", {}, "levelmode depth\nsd 3\ngo\nforce\nnew\nst 0.3\ngo\nquit\n", 3, DEEPER },
+        { "xboard", depthLevel, "sd 3\ngo\nforce\nnew\ngo\nquit\n", 3, 2 },
+        { "textmode", {}, "st 0.3\nsd 3\ngo silent\nnew\nst 0.3\ngo silent\nquit\n", 3, 3 },
+        { "textmode", {}, "levelmode depth\ndepth 3\ngo silent\nnewgame\ngo silent\nquit\n", 3, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + ": " + c.commands);
+        RunResult r = run(c.mode, c.commands, c.config);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<int> deepest;
+        for (const std::string& line : lines(r.log)) {
+            if (startsWith(line, "turn: "))
+                deepest.push_back(0);
+            else if (!deepest.empty() && isInfoLine(line))
+                deepest.back() = std::max(deepest.back(), std::stoi(line.substr(0, 2)));
+        }
+        ASSERT_EQ(deepest.size(), 2u) << r.log;
+        EXPECT_EQ(deepest[0], c.first) << r.log;
+        if (c.second == DEEPER)
+            EXPECT_GT(deepest[1], 3) << r.log;
+        else
+            EXPECT_EQ(deepest[1], c.second) << r.log;
+    }
 }
 
 TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 using testsupport::lines;
 using testsupport::WorkDir;
@@ -134,6 +136,40 @@ TEST_F(PonderSession, XBoardCommandsWhilePonderingAreAnswered)
     // The game was saved with both moves, after the pondering search stopped.
     std::string saved = dir.read("g.pgn");
     EXPECT_NE(saved.find("1. e2e4 "), std::string::npos) << saved;
+}
+
+// The end of a game ("result"), a GUI's "force" and "new" leave nothing to
+// ponder on: the pondering search stops at once and the engine sits idle
+// until its next move. "quit" ends it without waiting for the search.
+TEST_F(PonderSession, XBoardPonderingStopsWhenTheGameIsOver)
+{
+    dir.write("Morvain.config",
+        testsupport::sessionConfig({ { "TranspositionTableMemory(MB)", "4" }, { "LogicalProcessorsCount", "2" } }));
+    auto busyFor = [](testsupport::Session& session, int ms) {
+        double before = session.cpuSeconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return session.cpuSeconds() - before;
+    };
+    for (const char* word : { "result 1-0 {White mates}", "force", "new", "quit" }) {
+        SCOPED_TRACE(word);
+        testsupport::Session session(dir, { "xboard" });
+        ASSERT_TRUE(session.send("xboard\nprotover 2\nnew\nhard\nsd 2\ne2e4\n"));
+        ASSERT_TRUE(session.readUntil("move ")) << session.output();
+        // The engine ponders on the user's reply.
+        ASSERT_GT(busyFor(session, 500), 0.1);
+        ASSERT_TRUE(session.send(std::string(word) + "\n"));
+        if (std::string(word) == "quit") {
+            auto r = session.finish(5);
+            EXPECT_FALSE(r.timedOut);
+            EXPECT_EQ(r.status, 0) << r.out;
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_LT(busyFor(session, 1000), 0.2);
+        // It still answers: the next game is played.
+        ASSERT_TRUE(session.send("new\nsd 2\nd2d4\nping 1\n"));
+        EXPECT_TRUE(session.readUntil("pong 1")) << session.output();
+    }
 }
 
 // The engine's mate ends the game: there is nothing to ponder on.

@@ -184,6 +184,34 @@ TEST_F(SelfTests, PerftFromAPositionInCheckAfterMovesAndAfterSetUp)
     EXPECT_EQ(counts, (std::vector<uint64_t> { 32632, 32632 }));
 }
 
+// The count recurses once a ply: a depth beyond the search's own bound of 100
+// is refused, saying so, in either console mode, and nothing changes. Depth
+// 100 still runs: with the fifty-move clock at 99 every move is drawn.
+TEST_F(SelfTests, PerftRefusesDepthsOutsideItsRange)
+{
+    const std::string refused = "perftest 900\ntreetest 900\nperftest 2147483647\ntreetest 101\nperftest -1\n";
+    const Lines refusals { "Perft depth 900 is outside 0..100", "Perft depth 900 is outside 0..100",
+        "Perft depth 2147483647 is outside 0..100", "Perft depth 101 is outside 0..100",
+        "Perft depth -1 is outside 0..100" };
+    auto shown = [&](const Lines& all) {
+        Lines found;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(found),
+            [](const std::string& l) { return l.rfind("Perft depth ", 0) == 0; });
+        return found;
+    };
+
+    EXPECT_EQ(perftCounts(refused + "perftest 2\nsetboard 8/8/8/4k3/8/8/8/R3K3 w - - 99 80\nperftest 100\nquit\n"),
+        (std::vector<uint64_t> { 421, 1 }));
+    Lines session = textSession(refused + "quit\n");
+    EXPECT_EQ(shown(session), refusals);
+    EXPECT_FALSE(contains(session, "Unknown command"));
+
+    auto r = dir.run({ "xboard" }, refused + "ping 1\nquit\n", 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(shown(lines(r.out)), refusals) << r.out;
+    EXPECT_TRUE(contains(lines(r.out), "pong 1")) << r.out;
+}
+
 // Every worker follows the tree and comes back: the same count, and the
 // board printed after the test is the one before it.
 TEST_F(SelfTests, PerftWithTwoWorkersLeavesTheBoardAsItWas)

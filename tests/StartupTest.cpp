@@ -470,9 +470,11 @@ TEST_F(Startup, WriteProtectedLogDoesNotStopTextOutput)
     EXPECT_NE(r.out.find("Unknown command\n"), std::string::npos) << r.out;
 }
 
-// Ctrl-C ends the console, also after the silent probe set of the start and
-// the book builder's private board were built; the XBoard mode, chosen by the
-// argument or by the command, goes on and answers.
+// Ctrl-C and SIGTERM end the console, also after the silent probe set of the
+// start and the book builder's private board were built; the XBoard mode,
+// chosen by the argument or by the command, goes on and answers: it tells
+// the GUI not to send them, and a GUI that sends them anyway (xboard sends
+// SIGTERM right after "quit") must not cost the game.
 struct InterruptCase {
     const char* name;
     std::vector<std::string> args;
@@ -492,17 +494,20 @@ TEST_P(Interrupt, EndsTheConsoleButNotTheXboardMode)
 {
     const InterruptCase& c = GetParam();
     dir.write("games.pgn", "1. e4 e5 2. Nf3 Nc6 1/2-1/2\n");
-    testsupport::Session session(dir, c.args);
-    ASSERT_TRUE(session.send(c.commands));
-    ASSERT_TRUE(session.readUntil(c.answer)) << session.output();
-    session.signal(SIGINT);
-    if (!c.ends) {
-        ASSERT_TRUE(session.send("ping 9\n"));
-        EXPECT_TRUE(session.readUntil("pong 9")) << session.output();
+    for (int number : { SIGINT, SIGTERM }) {
+        SCOPED_TRACE(number);
+        testsupport::Session session(dir, c.args);
+        ASSERT_TRUE(session.send(c.commands));
+        ASSERT_TRUE(session.readUntil(c.answer)) << session.output();
+        session.signal(number);
+        if (!c.ends) {
+            ASSERT_TRUE(session.send("ping 9\n"));
+            EXPECT_TRUE(session.readUntil("pong 9")) << session.output();
+        }
+        auto r = session.finish();
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, c.ends ? 128 + number : 0) << r.out;
     }
-    auto r = session.finish();
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, c.ends ? 128 + SIGINT : 0) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Interrupt,

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -294,6 +295,27 @@ bool Session::readUntil(const std::string& wanted, double timeoutSeconds)
 void Session::signal(int number)
 {
     kill(pid_, number);
+}
+
+double Session::cpuSeconds() const
+{
+    // Fields 14 and 15 of /proc/PID/stat, counted after the command name's
+    // closing parenthesis (the name may hold blanks).
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15)
+            system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 RunResult Session::finish(double timeoutSeconds)

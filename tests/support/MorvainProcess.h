@@ -75,6 +75,8 @@ public:
     // or at the end of the output.
     bool readUntil(const std::string& wanted, double timeoutSeconds = 30);
     void signal(int number);
+    // Processor time the program has used so far, all its threads, in seconds.
+    double cpuSeconds() const;
     // Closes standard input, reads the rest and waits for the program to end;
     // it is killed after the timeout.
     RunResult finish(double timeoutSeconds = 30);
