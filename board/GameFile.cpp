@@ -264,10 +264,11 @@ void BenchRecord::applyTo(Position& position) const
     position.setCastlingFlags(castlingBits);
 }
 
-void Position::writeGame(
-    const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments)
+void Position::writeGame(const std::string& fileName, bool whiteIsEngine, bool blackIsEngine,
+    const std::vector<std::string>* comments, bool logged)
 {
-    Main::log("savegame" + Main::echoed(fileName), false, false);
+    if (logged)
+        Main::log("savegame" + Main::echoed(fileName), false, false);
     // errno is taken right at the call that failed, before anything else can change it.
     auto failure = [&fileName](const char* what) {
         return std::runtime_error(std::string(what) + " " + Main::echoed(fileName) + ": " + std::strerror(errno));
@@ -305,9 +306,10 @@ void Position::writeGame(
             if (i + 1 < history.size())
                 line += history[i + 1].toString();
             writeLine(line);
-            Main::log(line, false, false);
+            if (logged)
+                Main::log(line, false, false);
         }
-        if (!history.empty())
+        if (logged && !history.empty())
             Main::log("", false, false);
         FILE* done = out;
         out = nullptr;

@@ -108,9 +108,10 @@ public:
     // Writes a temporary file and renames it over the old one, which stays as
     // it was when the save fails. Throws std::runtime_error with the system's
     // reason: "cannot create NAME: ...", "cannot write NAME: ...", "cannot
-    // replace NAME: ...".
-    void writeGame(
-        const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments);
+    // replace NAME: ...". Unless logged is false, the save and its move
+    // lines go to the log as well.
+    void writeGame(const std::string& fileName, bool whiteIsEngine, bool blackIsEngine,
+        const std::vector<std::string>* comments, bool logged = true);
     // The same, with a failure reported instead of thrown.
     void saveGame(
         const std::string& fileName, bool whiteIsEngine, bool blackIsEngine, const std::vector<std::string>* comments);

@@ -185,10 +185,11 @@ void CommandInterpreter::answerUserMove(const Tokens& tokens)
     }
     // A GUI that quits while the engine searches kills it soon after "quit",
     // which is read only once the move is made: in XBoard mode the game so
-    // far is saved first. A failure is left to "quit" to report.
+    // far is saved first, without a copy in the log at every move. A failure
+    // is left to "quit" to report.
     if (Main::interfaceMode() == InterfaceMode::XBOARD) {
         try {
-            saveGame("LastGame.pgn");
+            board.writeGame("LastGame.pgn", engineSide == 0, engineSide != 0, nullptr, false);
         } catch (const std::exception&) {
         }
     }
