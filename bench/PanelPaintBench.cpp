@@ -73,6 +73,7 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     GameController controller(game, nullptr, dialogs);
     ChessBoarPanel panel(controller);
+    controller.setBoardView(&panel);
     panel.resize(panel.sizeHint());
     panel.show();
     QCoreApplication::processEvents();

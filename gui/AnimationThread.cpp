@@ -3,7 +3,7 @@
 #include "AnimationClock.h"
 #include "ChessBoarPanel.h"
 #include "Dialogs.h"
-#include "EventThread.h"
+#include "EventThreadDispatcher.h"
 #include "GameController.h"
 #include "Main.h"
 
@@ -38,7 +38,7 @@ void AnimationThread::stop()
     if (!thread.joinable())
         return;
     // The thread may be waiting for the event thread to run its tick.
-    EventThread::waitUntil([this] { return finished.load(std::memory_order_acquire); }, 10);
+    EventThreadDispatcher::waitUntil([this] { return finished.load(std::memory_order_acquire); }, 10);
     thread.join();
 }
 
@@ -68,7 +68,7 @@ void AnimationThread::tick()
         = static_cast<int>(std::clamp<int64_t>(now - lastTickValue.load(std::memory_order_relaxed), 0, INT_MAX));
     lastTickValue.store(now, std::memory_order_relaxed);
     bool autoPlayDue = false;
-    EventThread::run([&] {
+    EventThreadDispatcher::run([&] {
         controller.tickClocks(elapsed);
         autoPlayDue = panel.animationTick(elapsed);
         panel.update();
@@ -95,14 +95,14 @@ void AnimationThread::autoPlayStep()
         std::optional<std::string> text;
         if (controller.analyseNextAutoPlayMove(text)) {
             if (text && panel.isPlaying())
-                EventThread::run([&] { controller.dialogs().information(*text); });
+                EventThreadDispatcher::run([&] { controller.dialogs().information(*text); });
             lastTickValue.store(clock.nowMillis(), std::memory_order_relaxed);
             sleepAndAdvance(1000);
         }
     } else {
         sleepAndAdvance(750);
     }
-    EventThread::run([this] {
+    EventThreadDispatcher::run([this] {
         if (panel.isPlaying() && !controller.replayNext())
             panel.setPlaying(false);
     });

@@ -30,7 +30,6 @@ ChessBoarPanel::ChessBoarPanel(GameController& gameController, QWidget* parent)
     : QWidget(parent)
     , controller(gameController)
 {
-    controller.setBoardPanel(this);
     // Every paint covers the whole panel.
     setAttribute(Qt::WA_OpaquePaintEvent);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoardView.h"
+
 #include <QFont>
 #include <QImage>
 #include <QWidget>
@@ -34,7 +36,7 @@ enum PieceSet { PIECES_CLASSIC1 = 0, PIECES_CLASSIC2, PIECES_3D_SMALL, PIECES_3D
 // two clocks, the last move, the slide of a move, the edit palette, the replay
 // buttons and the promotion strip. It draws from the controller's copy of the
 // game and takes every board action with the mouse. Event thread only.
-class ChessBoarPanel : public QWidget {
+class ChessBoarPanel : public QWidget, public BoardView {
     Q_OBJECT
 public:
     explicit ChessBoarPanel(GameController& controller, QWidget* parent = nullptr);
@@ -58,13 +60,13 @@ public:
     bool isReversed() const;
     void toggleReversed();
     // The orientation a loaded game asks for; repaints.
-    void setReversed(bool on);
+    void setReversed(bool on) override;
 
     PanelMode mode() const;
     void setMode(PanelMode mode);
     // The automatic replay of Watch and Analyse is on.
-    bool isPlaying() const;
-    void setPlaying(bool on);
+    bool isPlaying() const override;
+    void setPlaying(bool on) override;
     void cancelInput();
 
     static int pieceFromChar(char c);
@@ -72,9 +74,10 @@ public:
 
     // The slide of a move just played on the positions, before the
     // controller's board copy is refreshed (board coordinates).
-    void startMoveAnimation(int fromFile, int fromRank, int toFile, int toRank);
+    void startMoveAnimation(int fromFile, int fromRank, int toFile, int toRank) override;
     // Ends a slide at once: the board copy shows its move in place.
-    void stopMoveAnimation();
+    void stopMoveAnimation() override;
+    void repaintBoard() override { update(); }
     // One animation step of the animation thread's tick (on the event thread).
     // True when a slide has just ended while the automatic replay plays: the
     // animation thread then pauses and plays the next loaded move.

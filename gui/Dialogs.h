@@ -5,7 +5,7 @@
 
 // Every dialog the window raises. The window uses a Qt implementation; tests
 // answer them with a scripted one. Calls are made on the event thread only
-// (other threads go through EventThread::run) and block until answered;
+// (other threads go through EventThreadDispatcher::run) and block until answered;
 // while one is open the event thread counts as serving a nested loop.
 class Dialogs {
 public:

@@ -1,8 +1,8 @@
 #include "GameController.h"
 
-#include "ChessBoarPanel.h"
+#include "BoardView.h"
 #include "Dialogs.h"
-#include "EventThread.h"
+#include "EventThreadDispatcher.h"
 #include "Game.h"
 #include "Main.h"
 #include "MoveGenerator.h"
@@ -49,13 +49,13 @@ std::string GameController::floatText(float value)
 
 void GameController::inform(const std::string& text)
 {
-    EventThread::run([&] { dialogBoxes.information(text); });
+    EventThreadDispatcher::run([&] { dialogBoxes.information(text); });
 }
 
-void GameController::repaintPanel()
+void GameController::repaintBoard()
 {
-    if (panel)
-        panel->update();
+    if (view)
+        view->repaintBoard();
 }
 
 // ---------------------------------------------------------------------------
@@ -96,7 +96,7 @@ void GameController::stopThinkingAndWait()
     stopRequested.store(true, std::memory_order_release);
     // A search that began after the first stop clears the flags again, so
     // they are raised anew at every look.
-    EventThread::waitUntil([this] {
+    EventThreadDispatcher::waitUntil([this] {
         if (!thinking.load(std::memory_order_acquire))
             return true;
         stopEngines(true);
@@ -108,7 +108,7 @@ void GameController::stopThinkingAndWait()
 void GameController::stopSearchAndWait()
 {
     SearchEngine& engine = mainGame->getEngine();
-    EventThread::waitUntil([&engine] {
+    EventThreadDispatcher::waitUntil([&engine] {
         if (!engine.isSearching())
             return true;
         engine.setAbort(true);
@@ -120,8 +120,8 @@ void GameController::setMode(ControllerMode newMode)
 {
     stopThinkingAndWait();
     // The slide of the stopped search's move would run over the new mode's board.
-    if (panel)
-        panel->stopMoveAnimation();
+    if (view)
+        view->stopMoveAnimation();
     modeValue.store(static_cast<int>(newMode), std::memory_order_relaxed);
     // Editing starts from the rights the board holds.
     if (newMode == ControllerMode::EDIT_BOARD)
@@ -147,7 +147,7 @@ std::optional<std::string> GameController::prepareQuit(const std::optional<Windo
     // A match ends at its next ply once it sees the request.
     if (matchRunning.load(std::memory_order_acquire)) {
         requestExit();
-        EventThread::waitUntil([this] { return !matchRunning.load(std::memory_order_acquire); });
+        EventThreadDispatcher::waitUntil([this] { return !matchRunning.load(std::memory_order_acquire); });
     }
     stopThinkingAndWait();
     // A board that cannot be played would not load again: the last game stays.
@@ -200,7 +200,7 @@ void GameController::playComputerMove()
 {
     Game& game = *mainGame;
     if (game.checkGameEnd(true, true)) {
-        EventThread::run([this] { clock1Running = clock2Running = false; });
+        EventThreadDispatcher::run([this] { clock1Running = clock2Running = false; });
         thinking.store(false, std::memory_order_release);
         return;
     }
@@ -214,13 +214,13 @@ void GameController::playComputerMove()
     Main::log("", true, false);
     game.makeMove(*move);
     bool again = false;
-    EventThread::run([this, &move, &again] {
+    EventThreadDispatcher::run([this, &move, &again] {
         lastMoveValue = move;
         toggleSideToMove();
-        if (panel)
-            panel->startMoveAnimation(move->fromFile(), move->fromRank(), move->toFile(), move->toRank());
+        if (view)
+            view->startMoveAnimation(move->fromFile(), move->fromRank(), move->toFile(), move->toRank());
         refreshBoardCopy();
-        repaintPanel();
+        repaintBoard();
         if (mainGame->checkGameEnd(true, true)) {
             clock1Running = clock2Running = false;
             return;
@@ -250,11 +250,11 @@ void GameController::runMatch()
             second.getEngine().resetClock();
             first.getEngine().clearTranspositionTable();
             second.getEngine().clearTranspositionTable();
-            EventThread::run([this] {
+            EventThreadDispatcher::run([this] {
                 lastMoveValue.reset();
                 sideToMoveValue = 0;
                 refreshBoardCopy();
-                repaintPanel();
+                repaintBoard();
             });
             bool firstMoves = i < MATCH_GAMES / 2;
             while (!exitRequested.load(std::memory_order_acquire)) {
@@ -278,11 +278,11 @@ void GameController::runMatch()
                 mover.makeMove(*move);
                 waiter.makeMove(*answer);
                 Move shown = firstMoves ? *move : *answer;
-                EventThread::run([this, &shown] {
+                EventThreadDispatcher::run([this, &shown] {
                     lastMoveValue = shown;
                     toggleSideToMove();
                     refreshBoardCopy();
-                    repaintPanel();
+                    repaintBoard();
                 });
                 thinking.store(false, std::memory_order_release);
                 if (first.getPosition(0).isDrawn()) {
@@ -311,9 +311,9 @@ void GameController::runMatch()
                 + "time (s): " + std::to_string(seconds);
             inform(summary);
             Main::log(summary, true, false);
-            EventThread::run([this] {
+            EventThreadDispatcher::run([this] {
                 refreshBoardCopy();
-                repaintPanel();
+                repaintBoard();
             });
         }
     } catch (const std::exception& error) {
@@ -323,7 +323,7 @@ void GameController::runMatch()
         second.getEngine().stopPondering();
         Main::log(Main::errorText(error), true, true);
         matchRunning.store(false, std::memory_order_release);
-        EventThread::run([this] {
+        EventThreadDispatcher::run([this] {
             if (std::optional<std::string> failure = saveGame("LastGame.pgn", true, std::nullopt))
                 dialogBoxes.error(*failure);
         });

@@ -2,6 +2,7 @@
 
 #include "ControllerMode.h"
 #include "Move.h"
+#include "WindowMenus.h"
 
 #include <array>
 #include <atomic>
@@ -11,10 +12,10 @@
 #include <string>
 #include <vector>
 
-class ChessBoarPanel;
+class BoardView;
 class Dialogs;
 class Game;
-class MainWindow;
+class WindowMenus;
 
 // The one object behind the window: it holds the game (and the second game of
 // an engine match), the window's copy of position 0 for drawing, the last
@@ -22,14 +23,12 @@ class MainWindow;
 // loop on the game thread.
 //
 // Threads: the game thread writes the positions only while thinking is set,
-// and touches everything else through EventThread::run. Every other member is
+// and touches everything else through EventThreadDispatcher::run. Every other member is
 // read and written on the event thread only (the animation thread's tick body
 // runs there too), which refuses or waits while the game thread or an
 // automatic replay owns the positions.
 class GameController {
 public:
-    using WindowData = std::array<int, 4>;
-
     GameController(Game& game, Game* secondGame, Dialogs& dialogs);
     GameController(const GameController&) = delete;
     GameController& operator=(const GameController&) = delete;
@@ -70,8 +69,9 @@ public:
     const std::optional<Move>& lastMove() const { return lastMoveValue; }
     bool twoHumans() const { return twoHumansValue; }
     void setTwoHumans(bool on) { twoHumansValue = on; }
-    ChessBoarPanel* boardPanel() { return panel; }
-    void setBoardPanel(ChessBoarPanel* boardPanel) { panel = boardPanel; }
+    BoardView* boardView() { return view; }
+    // The window's start-up: the board view the controller slides, replays and repaints on.
+    void setBoardView(BoardView* boardView) { view = boardView; }
     const std::optional<std::vector<Move>>& loadedMoves() const { return loaded; }
     void clearLoadedMoves() { loaded.reset(); }
     // The computer is to move or thinks; during an engine match always.
@@ -168,7 +168,7 @@ public:
         const std::string& fileName, bool stopFirst, const std::optional<WindowData>& windowData);
     // False, after telling the user why, when the file cannot be read; the
     // game in the window is then as it was.
-    bool loadGame(const std::string& fileName, MainWindow* window);
+    bool loadGame(const std::string& fileName, WindowMenus* menus);
 
     static constexpr const char* THINKING_REFUSAL = "You can't do any chess action while computer is thinking.";
     static constexpr int MATCH_GAMES = 20;
@@ -188,7 +188,7 @@ private:
     std::optional<std::string> analyseAside(const Move& move);
     // An information box on the event thread, from any thread.
     void inform(const std::string& text);
-    void repaintPanel();
+    void repaintBoard();
     void stopEngines(bool both);
     void applyEditRights();
     // True, after telling the user, when the computer or the automatic replay uses the positions.
@@ -197,7 +197,7 @@ private:
     Game* mainGame;
     Game* otherGame;
     Dialogs& dialogBoxes;
-    ChessBoarPanel* panel = nullptr;
+    BoardView* view = nullptr;
 
     std::atomic<int> modeValue { static_cast<int>(ControllerMode::GAME) };
     int sideToMoveValue = 0;

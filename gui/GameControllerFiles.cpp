@@ -2,15 +2,15 @@
 #include "GameController.h"
 
 #include "BitBoardEvaluator.h"
-#include "ChessBoarPanel.h"
+#include "BoardView.h"
 #include "Dialogs.h"
 #include "Evaluator.h"
-#include "EventThread.h"
+#include "EventThreadDispatcher.h"
 #include "Game.h"
 #include "GameFile.h"
-#include "MainWindow.h"
 #include "Position.h"
 #include "SearchEngine.h"
+#include "WindowMenus.h"
 
 #include <charconv>
 #include <climits>
@@ -118,13 +118,13 @@ std::optional<std::string> GameController::saveGame(
     return std::nullopt;
 }
 
-bool GameController::loadGame(const std::string& fileName, MainWindow* window)
+bool GameController::loadGame(const std::string& fileName, WindowMenus* menus)
 {
     // A file that cannot be read leaves the game in the window as it is. A
     // long one is read and played aside, so that the window keeps painting.
     GameRecord record;
     try {
-        EventThread::runAside([&] { record = GameRecord::read(fileName); });
+        EventThreadDispatcher::runAside([&] { record = GameRecord::read(fileName); });
     } catch (const std::exception& error) {
         dialogBoxes.error(error.what());
         return false;
@@ -132,7 +132,7 @@ bool GameController::loadGame(const std::string& fileName, MainWindow* window)
     newGame();
     std::vector<std::string> comments;
     std::string problem;
-    EventThread::runAside([&] { problem = mainGame->loadGame(record, comments); });
+    EventThreadDispatcher::runAside([&] { problem = mainGame->loadGame(record, comments); });
     // A damaged file keeps what it held before the line at fault, the state lines among it.
     if (!problem.empty())
         dialogBoxes.error(problem);
@@ -215,8 +215,8 @@ bool GameController::loadGame(const std::string& fileName, MainWindow* window)
                 continue;
             for (size_t i = 0; i < values.size(); ++i)
                 values[i] = read.integer(i, 0, INT_MAX);
-            if (read.ok && window)
-                window->restoreMenuSelections(values);
+            if (read.ok && menus)
+                menus->restoreMenuSelections(values);
         } else if (key == "TakeBacksUsed" || key == "HintsUsed") {
             if (tokens.size() != 1)
                 continue;
@@ -229,7 +229,7 @@ bool GameController::loadGame(const std::string& fileName, MainWindow* window)
     refreshBoardCopy();
     sideToMoveValue = mainGame->getPosition(0).getSideToMove();
     // Between two humans the board shows the side to move at the bottom.
-    if (panel)
-        panel->setReversed(twoHumansValue && sideToMoveValue == 1);
+    if (view)
+        view->setReversed(twoHumansValue && sideToMoveValue == 1);
     return true;
 }

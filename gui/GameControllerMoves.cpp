@@ -2,10 +2,10 @@
 // information dialogs.
 #include "GameController.h"
 
-#include "ChessBoarPanel.h"
+#include "BoardView.h"
 #include "Dialogs.h"
 #include "Evaluator.h"
-#include "EventThread.h"
+#include "EventThreadDispatcher.h"
 #include "Game.h"
 #include "LetterBoard.h"
 #include "MoveGenerator.h"
@@ -71,8 +71,8 @@ void GameController::newGame()
 {
     stopThinkingAndWait();
     // The stopped search's move slides no further over the new board.
-    if (panel)
-        panel->stopMoveAnimation();
+    if (view)
+        view->stopMoveAnimation();
     mainGame->newGame();
     if (otherGame)
         otherGame->newGame();
@@ -152,7 +152,7 @@ void GameController::showHint()
     }
     ++hints;
     std::optional<std::string> text;
-    EventThread::runAside([this, &text] { text = mainGame->getEngine().analyse(std::nullopt, true); });
+    EventThreadDispatcher::runAside([this, &text] { text = mainGame->getEngine().analyse(std::nullopt, true); });
     dialogBoxes.information(text.value_or(""));
 }
 
@@ -187,7 +187,7 @@ void GameController::showGameInfo()
     int staticScore = 0;
     int analysisScore = 0;
     int depth = 0;
-    EventThread::runAside([&] {
+    EventThreadDispatcher::runAside([&] {
         staticScore = mainGame->getEvaluator(0).evaluate(-SearchEngine::MATE_SCORE, SearchEngine::MATE_SCORE);
         SearchEngine& engine = mainGame->getEngine();
         engine.prepareSearch();

@@ -2,9 +2,9 @@
 // number of moves now on the boards.
 #include "GameController.h"
 
-#include "ChessBoarPanel.h"
+#include "BoardView.h"
 #include "Dialogs.h"
-#include "EventThread.h"
+#include "EventThreadDispatcher.h"
 #include "Game.h"
 #include "MoveGenerator.h"
 #include "Position.h"
@@ -42,10 +42,10 @@ bool GameController::replayNext()
     if (!move)
         return false;
     mainGame->makeMove(*move);
-    if (panel)
-        panel->startMoveAnimation(move->fromFile(), move->fromRank(), move->toFile(), move->toRank());
+    if (view)
+        view->startMoveAnimation(move->fromFile(), move->fromRank(), move->toFile(), move->toRank());
     refreshBoardCopy();
-    repaintPanel();
+    repaintBoard();
     return true;
 }
 
@@ -56,10 +56,10 @@ bool GameController::replayPrevious()
     Move move = history.back();
     mainGame->unmakeMove();
     // Backwards: the piece now on the target square slides home.
-    if (panel)
-        panel->startMoveAnimation(move.toFile(), move.toRank(), move.fromFile(), move.fromRank());
+    if (view)
+        view->startMoveAnimation(move.toFile(), move.toRank(), move.fromFile(), move.fromRank());
     refreshBoardCopy();
-    repaintPanel();
+    repaintBoard();
     return true;
 }
 
@@ -69,7 +69,7 @@ void GameController::replayToEnd()
 {
     if (loaded) {
         // Aside, so that the window keeps painting through a long game.
-        EventThread::runAside([this] {
+        EventThreadDispatcher::runAside([this] {
             MoveGenerator& generator = mainGame->getMoveGenerator(0);
             for (size_t n = static_cast<size_t>(mainGame->getPosition(0).historySize()); n < loaded->size(); ++n) {
                 std::optional<Move> move = generator.findMove((*loaded)[n].toString());
@@ -80,7 +80,7 @@ void GameController::replayToEnd()
         });
     }
     refreshBoardCopy();
-    repaintPanel();
+    repaintBoard();
 }
 
 void GameController::replayToBegin()
@@ -90,12 +90,12 @@ void GameController::replayToBegin()
 
 void GameController::rewind()
 {
-    EventThread::runAside([this] {
+    EventThreadDispatcher::runAside([this] {
         for (int n = mainGame->getPosition(0).historySize(); n > 0; --n)
             mainGame->unmakeMove();
     });
     refreshBoardCopy();
-    repaintPanel();
+    repaintBoard();
 }
 
 bool GameController::analyseNextReplayMove()
@@ -114,7 +114,7 @@ std::optional<std::string> GameController::analyseAside(const Move& move)
     std::optional<std::string> text;
     autoPlayAnalysing.store(true, std::memory_order_release);
     try {
-        EventThread::runAside([this, &move, &text] { text = mainGame->getEngine().analyse(move, true); });
+        EventThreadDispatcher::runAside([this, &move, &text] { text = mainGame->getEngine().analyse(move, true); });
     } catch (...) {
         autoPlayAnalysing.store(false, std::memory_order_release);
         throw;
@@ -127,11 +127,11 @@ bool GameController::analyseNextAutoPlayMove(std::optional<std::string>& text)
 {
     // Animation thread: the positions are this thread's until the analysis ends.
     std::optional<Move> move;
-    EventThread::run([this, &move] {
+    EventThreadDispatcher::run([this, &move] {
         move = nextLoadedMove();
         if (!move) {
-            if (panel)
-                panel->setPlaying(false);
+            if (view)
+                view->setPlaying(false);
             return;
         }
         autoPlayAnalysing.store(true, std::memory_order_release);
@@ -150,10 +150,10 @@ bool GameController::analyseNextAutoPlayMove(std::optional<std::string>& text)
 
 void GameController::stopAutoPlayAndWait()
 {
-    if (panel)
-        panel->setPlaying(false);
+    if (view)
+        view->setPlaying(false);
     SearchEngine& engine = mainGame->getEngine();
-    EventThread::waitUntil([this, &engine] {
+    EventThreadDispatcher::waitUntil([this, &engine] {
         if (!autoPlayAnalysing.load(std::memory_order_acquire))
             return true;
         engine.setAbort(true);

@@ -2,7 +2,7 @@
 
 #include "AnimationThread.h"
 #include "ChessBoarPanel.h"
-#include "EventThread.h"
+#include "EventThreadDispatcher.h"
 #include "GameController.h"
 #include "Main.h"
 #include "MainWindow.h"
@@ -13,6 +13,7 @@ GameUserInterface::GameUserInterface(Game& game, Game* secondGame, Dialogs& dial
 {
     gameController = std::make_unique<GameController>(game, secondGame, dialogs);
     mainWindow = std::make_unique<MainWindow>(*gameController);
+    gameController->setBoardView(&mainWindow->getBoardPanel());
     animation = std::make_unique<AnimationThread>(mainWindow->getBoardPanel(), *gameController, clock);
     mainWindow->getBoardPanel().setAnimationThread(animation.get());
 }
@@ -36,7 +37,7 @@ void GameUserInterface::start()
         // A match that is over ends the event loop; a loop asked to end
         // leaves that to whoever asked.
         if (!gameController->isExitRequested())
-            EventThread::post([] { QCoreApplication::exit(0); });
+            EventThreadDispatcher::post([] { QCoreApplication::exit(0); });
     });
 }
 
@@ -52,7 +53,7 @@ void GameUserInterface::stop()
     if (gameThread.joinable()) {
         gameController->requestExit();
         gameController->stopThinkingAndWait();
-        EventThread::waitUntil([this] { return !isGameLoopRunning(); }, 10);
+        EventThreadDispatcher::waitUntil([this] { return !isGameLoopRunning(); }, 10);
         gameThread.join();
     }
     animation->stop();

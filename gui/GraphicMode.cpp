@@ -1,7 +1,7 @@
 #include "GraphicMode.h"
 
 #include "AnimationClock.h"
-#include "EventThread.h"
+#include "EventThreadDispatcher.h"
 #include "GameUserInterface.h"
 #include "QtDialogs.h"
 
@@ -66,7 +66,8 @@ Main::GraphicHooks hooks(int& argc, char** argv)
         return {};
     };
     // Any thread may report an error; the box is shown on the event thread.
-    result.errorDialog = [](const std::string& text) { EventThread::run([&text] { QtDialogs().error(text); }); };
+    result.errorDialog
+        = [](const std::string& text) { EventThreadDispatcher::run([&text] { QtDialogs().error(text); }); };
     result.run = [](Game& game, Game* secondGame) {
         QtDialogs dialogs;
         GameUserInterface window(game, secondGame, dialogs, AnimationClock::system());

@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
 #include "ChessBoarPanel.h"
-#include "EventThread.h"
+#include "EventThreadDispatcher.h"
 #include "Game.h"
 #include "GameController.h"
 #include "LevelSettingsWindow.h"
@@ -264,7 +264,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->ignore();
     // Asked for while a dialog is open or an action waits, the question
     // follows once that has returned.
-    if (EventThread::inNestedLoop()) {
+    if (EventThreadDispatcher::inNestedLoop()) {
         if (!closeRequested) {
             closeRequested = true;
             QTimer::singleShot(CLOSE_RETRY_MS, this, &MainWindow::exitWhenIdle);
@@ -276,7 +276,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::exitWhenIdle()
 {
-    if (EventThread::inNestedLoop()) {
+    if (EventThreadDispatcher::inNestedLoop()) {
         QTimer::singleShot(CLOSE_RETRY_MS, this, &MainWindow::exitWhenIdle);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MenuItems.h"
+#include "WindowMenus.h"
 
 #include <QMainWindow>
 
@@ -21,11 +22,9 @@ class QMenu;
 // four menu bars, one installed at a time (playing, editing, watching,
 // analysing); the Appearance and Help menus always sit at the end of the
 // installed one. Event thread only.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public WindowMenus {
     Q_OBJECT
 public:
-    using WindowData = std::array<int, 4>;
-
     explicit MainWindow(GameController& controller, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -35,7 +34,7 @@ public:
 
     // Adopts the menu selections of a loaded game without firing any action;
     // a value that names no entry keeps the current selection.
-    void restoreMenuSelections(const WindowData& values);
+    void restoreMenuSelections(const WindowData& values) override;
     // Enables and shows the frame again and repaints the panel (the level window closing).
     void restoreFrame();
     const WindowData& windowData() const { return selections; }

@@ -104,7 +104,6 @@ TEST_F(PanelLayoutTest, NewPanelNeverStartsWithTheSecondWoodenBoard)
             }
         }
     }
-    controller->setBoardPanel(panel.get());
     EXPECT_TRUE(seen[BOARD_STONE]);
     EXPECT_TRUE(seen[BOARD_WOODEN1]);
     EXPECT_FALSE(seen[BOARD_WOODEN2]);
@@ -114,7 +113,6 @@ TEST_F(PanelLayoutTest, NewPanelNeverStartsWithTheSecondWoodenBoard)
 
 TEST_F(PanelLayoutTest, FreshPanelDefaults)
 {
-    EXPECT_EQ(controller->boardPanel(), panel.get());
     EXPECT_EQ(panel->mode(), PanelMode::GAME);
     EXPECT_EQ(panel->pieceSet(), PIECES_3D_MEDIUM);
     EXPECT_EQ(panel->imageDetail(), 1);

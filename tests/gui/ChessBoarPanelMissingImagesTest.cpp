@@ -16,6 +16,7 @@ protected:
         Main::setErrorDialog([this](const std::string& text) { messages.push_back(text); });
         // The fixture's panel was built before the dialog was set.
         panel = std::make_unique<ChessBoarPanel>(*controller);
+        controller->setBoardView(panel.get());
         panel->setBoardKind(BOARD_STONE);
         showPanel();
     }

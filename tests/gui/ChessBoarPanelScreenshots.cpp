@@ -19,6 +19,7 @@ protected:
     {
         Main::setErrorDialog([this](const std::string& text) { messages.push_back(text); });
         panel = std::make_unique<ChessBoarPanel>(*controller);
+        controller->setBoardView(panel.get());
         std::filesystem::create_directories(MORVAIN_SCREENSHOT_DIR);
     }
     void TearDown() override

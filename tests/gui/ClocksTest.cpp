@@ -159,6 +159,7 @@ protected:
     {
         ClocksTest::SetUp();
         panel = std::make_unique<ChessBoarPanel>(*controller);
+        controller->setBoardView(panel.get());
         animation = std::make_unique<AnimationThread>(*panel, *controller, clock);
         panel->setAnimationThread(animation.get());
         dialogs.clear();

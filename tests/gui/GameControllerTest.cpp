@@ -1,6 +1,6 @@
 // The game controller without a window: the game loop on its thread, the
 // engine match, the user's moves, take-backs and the information texts.
-#include "GuiTestSupport.h"
+#include "ControllerFixture.h"
 #include "MoveGenerator.h"
 #include "MoveList.h"
 #include "Position.h"
@@ -292,7 +292,7 @@ TEST(GameControllerMatch, TwentyGamesWhoseCountsAddUp)
     bool finished = waitFor([&] { return done.load(); }, 600000);
     if (!finished)
         controller.requestExit();
-    EventThread::waitUntil([&] { return done.load(); }, 10);
+    EventThreadDispatcher::waitUntil([&] { return done.load(); }, 10);
     match.join();
     ASSERT_TRUE(finished);
     std::vector<std::string> texts = dialogs.texts("information");

@@ -21,10 +21,10 @@
 
 namespace {
 
-class GameFilesTest : public guitest::ControllerFixture {
+class GameFilesTest : public guitest::MainWindowFixture {
 protected:
     GameFilesTest()
-        : ControllerFixture(2, true)
+        : MainWindowFixture(2)
     {
     }
     std::string read(const std::string& name) { return dir.workDir().read(name); }
@@ -74,7 +74,7 @@ TEST_F(GameFilesTest, SavingAndLoadingBringsBackEveryStateLine)
     EXPECT_EQ(controller->clockMillis(0), 0);
     EXPECT_EQ(controller->clockMillis(1), 4321);
     EXPECT_EQ(controller->computerSide(), 1);
-    EXPECT_EQ(window->windowData(), (MainWindow::WindowData { 8, 8, 2, 2 }));
+    EXPECT_EQ(window->windowData(), (WindowData { 8, 8, 2, 2 }));
     EXPECT_TRUE(window->clockItem(0, 8)->isChecked());
     EXPECT_TRUE(window->playerItem(PlayersMenuItem::TWO_HUMANS)->isChecked());
     EXPECT_TRUE(window->levelItem(LevelMenuItem::LEVEL_3)->isChecked());

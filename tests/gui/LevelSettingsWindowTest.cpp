@@ -2,6 +2,7 @@
 // loads when shown, and what OK, Cancel and the close box write.
 #include "LevelSettingsWindow.h"
 #include "BitBoardEvaluator.h"
+#include "ChessBoarPanel.h"
 #include "Evaluator.h"
 #include "GuiTestSupport.h"
 #include "MainWindow.h"
@@ -70,6 +71,7 @@ protected:
         game = depthOneGame(workers, { { "BoardStructure", structure } });
         controller = std::make_unique<GameController>(*game, nullptr, dialogs);
         window = std::make_unique<MainWindow>(*controller);
+        controller->setBoardView(&window->getBoardPanel());
         window->show();
         // A processor count of its own, so the lists do not depend on the machine.
         level = std::make_unique<LevelSettingsWindow>(*window, *game, controller->dialogs(), processors);

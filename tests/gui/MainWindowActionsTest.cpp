@@ -14,10 +14,10 @@
 
 namespace {
 
-class MainWindowActionsTest : public guitest::ControllerFixture {
+class MainWindowActionsTest : public guitest::MainWindowFixture {
 protected:
     MainWindowActionsTest()
-        : ControllerFixture(2, true)
+        : MainWindowFixture(2)
     {
     }
     // Every worker's evaluator satisfies the test.
@@ -137,7 +137,7 @@ TEST_F(MainWindowActionsTest, DepthLevels)
         EXPECT_EQ(controller->clockDirection(0), 1);
         EXPECT_EQ(controller->clockMillis(0), 0);
         EXPECT_TRUE(window->clockItem(0, STOPWATCH_ITEM)->isChecked());
-        EXPECT_EQ(window->windowData(), (MainWindow::WindowData { STOPWATCH_ITEM, 1, i, 1 }));
+        EXPECT_EQ(window->windowData(), (WindowData { STOPWATCH_ITEM, 1, i, 1 }));
     }
 }
 

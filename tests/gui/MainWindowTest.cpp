@@ -50,10 +50,10 @@ QMenu* submenu(QMenu* menu, const std::string& text)
     return nullptr;
 }
 
-class MainWindowTest : public guitest::ControllerFixture {
+class MainWindowTest : public guitest::MainWindowFixture {
 protected:
     MainWindowTest()
-        : ControllerFixture(1, true)
+        : MainWindowFixture(1)
     {
     }
     QMenu* menu(const std::string& title)
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, TheGameBarHoldsEveryMenuAndEntry)
         EXPECT_EQ(describe(m), c.entries) << c.menu << " " << c.submenu;
     }
     // Depth 1 with quiescence is "Average".
-    EXPECT_EQ(window->windowData(), (MainWindow::WindowData { 1, 1, 3, 1 }));
+    EXPECT_EQ(window->windowData(), (WindowData { 1, 1, 3, 1 }));
     EXPECT_NE(window->getBoardPanel().boardKind(), BOARD_WOODEN2);
 }
 
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, RestoredSelectionsChangeNoSetting)
     EXPECT_TRUE(window->clockItem(1, 0)->isChecked());
     EXPECT_TRUE(window->levelItem(LevelMenuItem::CUSTOM_LEVEL)->isChecked());
     EXPECT_TRUE(window->playerItem(PlayersMenuItem::TWO_HUMANS)->isChecked());
-    EXPECT_EQ(window->windowData(), (MainWindow::WindowData { 8, 0, 14, 2 }));
+    EXPECT_EQ(window->windowData(), (WindowData { 8, 0, 14, 2 }));
     EXPECT_EQ(controller->clockDirection(0), -1);
     EXPECT_FALSE(controller->twoHumans());
     EXPECT_EQ(game->getEngine().depthLimit(), depth);
@@ -188,7 +188,7 @@ TEST_F(MainWindowTest, RestoredSelectionsChangeNoSetting)
     EXPECT_FALSE(controller->twoHumans());
     // Values that name no entry keep the selection.
     window->restoreMenuSelections({ 9, -1, 15, 3 });
-    EXPECT_EQ(window->windowData(), (MainWindow::WindowData { 8, 0, 14, 2 }));
+    EXPECT_EQ(window->windowData(), (WindowData { 8, 0, 14, 2 }));
 }
 
 TEST_F(MainWindowTest, TheWindowKeepsItsSizeAcrossBars)

@@ -30,6 +30,7 @@ protected:
         game->getEngine().setDepthLimit(1);
         controller = std::make_unique<GameController>(*game, nullptr, dialogs);
         panel = std::make_unique<ChessBoarPanel>(*controller);
+        controller->setBoardView(panel.get());
     }
 
     // Shown at the preferred size, so that the layout has run.

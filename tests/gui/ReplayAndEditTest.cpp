@@ -12,15 +12,15 @@ namespace {
 
 const char* const TEN_MOVES = "[]\n[]\n\n\n1. e2e4 e7e5\n2. g1f3 b8c6\n3. f1b5 a7a6\n4. b5a4 g8f6\n5. e1g1 f8e7\n";
 
-class ReplayTest : public guitest::ControllerFixture {
+class ReplayTest : public guitest::MainWindowFixture {
 protected:
     ReplayTest()
-        : ControllerFixture(2, true)
+        : MainWindowFixture(2)
     {
     }
     void SetUp() override
     {
-        ControllerFixture::SetUp();
+        MainWindowFixture::SetUp();
         dir.workDir().write("ten.pgn", TEN_MOVES);
     }
     void enter(FileMenuItem item, const std::string& file = "ten.pgn")
@@ -155,7 +155,7 @@ TEST_F(ReplayTest, StopReturnsOnlyAfterTheAutomaticReplaysAnalysisHasEnded)
     controller->stopAutoPlayAndWait();
     EXPECT_FALSE(controller->isAutoPlayAnalysing());
     EXPECT_FALSE(panel().isPlaying());
-    EventThread::waitUntil([&] { return analysed.load(); }, 10);
+    EventThreadDispatcher::waitUntil([&] { return analysed.load(); }, 10);
     autoPlay.join();
     EXPECT_TRUE(gametest::workersInStep(*game));
 }

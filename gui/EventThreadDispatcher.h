@@ -5,9 +5,9 @@
 // The window toolkit owns the main thread, its event thread: widgets are
 // created and touched there only. Other threads reach it through run (waits
 // for the function to finish) or post (returns at once).
-class EventThread {
+class EventThreadDispatcher {
 public:
-    EventThread() = delete;
+    EventThreadDispatcher() = delete;
 
     static bool isCurrent();
     // Runs fn on the event thread and returns when it has run; directly when

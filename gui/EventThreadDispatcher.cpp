@@ -1,4 +1,4 @@
-#include "EventThread.h"
+#include "EventThreadDispatcher.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -31,10 +31,7 @@ struct Job {
     std::exception_ptr* failure = nullptr;
 };
 
-} // namespace
-
 class EventThreadQueue : public QObject {
-    Q_OBJECT
 public:
     void add(Job job)
     {
@@ -42,10 +39,10 @@ public:
             std::lock_guard lock(mutex);
             jobs.push_back(std::move(job));
         }
-        QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { drain(); }, Qt::QueuedConnection);
     }
 
-public Q_SLOTS:
     void drain()
     {
         for (;;) {
@@ -78,8 +75,6 @@ private:
     std::deque<Job> jobs;
 };
 
-namespace {
-
 // Made by the application's constructor, on the event thread, before any
 // other thread can hand work over; it lives as long as the process.
 EventThreadQueue* queue = nullptr;
@@ -103,13 +98,13 @@ EventThreadQueue& jobQueue()
 
 Q_COREAPP_STARTUP_FUNCTION(createQueue)
 
-bool EventThread::isCurrent()
+bool EventThreadDispatcher::isCurrent()
 {
     QCoreApplication* application = QCoreApplication::instance();
     return application && QThread::currentThread() == application->thread();
 }
 
-void EventThread::run(const std::function<void()>& fn)
+void EventThreadDispatcher::run(const std::function<void()>& fn)
 {
     if (isCurrent() || !QCoreApplication::instance()) {
         fn();
@@ -127,12 +122,12 @@ void EventThread::run(const std::function<void()>& fn)
         std::rethrow_exception(failure);
 }
 
-void EventThread::post(std::function<void()> fn)
+void EventThreadDispatcher::post(std::function<void()> fn)
 {
     jobQueue().add({ std::move(fn) });
 }
 
-void EventThread::waitUntil(const std::function<bool()>& done, int pollMs)
+void EventThreadDispatcher::waitUntil(const std::function<bool()>& done, int pollMs)
 {
     if (done())
         return;
@@ -151,22 +146,22 @@ void EventThread::waitUntil(const std::function<bool()>& done, int pollMs)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
-EventThread::NestedLoop::NestedLoop()
+EventThreadDispatcher::NestedLoop::NestedLoop()
 {
     ++nestedLoops;
 }
 
-EventThread::NestedLoop::~NestedLoop()
+EventThreadDispatcher::NestedLoop::~NestedLoop()
 {
     --nestedLoops;
 }
 
-bool EventThread::inNestedLoop()
+bool EventThreadDispatcher::inNestedLoop()
 {
     return nestedLoops > 0;
 }
 
-void EventThread::runAside(const std::function<void()>& fn)
+void EventThreadDispatcher::runAside(const std::function<void()>& fn)
 {
     std::atomic<bool> finished { false };
     std::exception_ptr failure;
@@ -183,5 +178,3 @@ void EventThread::runAside(const std::function<void()>& fn)
     if (failure)
         std::rethrow_exception(failure);
 }
-
-#include "EventThread.moc"

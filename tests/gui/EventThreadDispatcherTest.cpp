@@ -1,5 +1,5 @@
 // The hand-over to the event thread from the program's other threads.
-#include "EventThread.h"
+#include "EventThreadDispatcher.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -14,14 +14,14 @@ namespace {
 // The first hand-over of the process comes from another thread, as the
 // animation thread's first tick may: the queue it lands in was made on the
 // event thread before.
-TEST(EventThreadTest, AFirstHandOverFromAnotherThreadRunsOnTheEventThread)
+TEST(EventThreadDispatcherTest, AFirstHandOverFromAnotherThreadRunsOnTheEventThread)
 {
     std::atomic<bool> ranHere { false };
     std::atomic<bool> posted { false };
     std::atomic<bool> done { false };
     std::thread other([&] {
-        EventThread::run([&] { ranHere.store(EventThread::isCurrent()); });
-        EventThread::post([&] { posted.store(EventThread::isCurrent()); });
+        EventThreadDispatcher::run([&] { ranHere.store(EventThreadDispatcher::isCurrent()); });
+        EventThreadDispatcher::post([&] { posted.store(EventThreadDispatcher::isCurrent()); });
         done.store(true);
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load() && posted.load(); }, 10000));
@@ -31,13 +31,13 @@ TEST(EventThreadTest, AFirstHandOverFromAnotherThreadRunsOnTheEventThread)
 }
 
 // A function run from another thread that throws hands its exception back.
-TEST(EventThreadTest, AnExceptionTravelsBackToTheCaller)
+TEST(EventThreadDispatcherTest, AnExceptionTravelsBackToTheCaller)
 {
     std::atomic<bool> caught { false };
     std::atomic<bool> done { false };
     std::thread other([&] {
         try {
-            EventThread::run([] { throw std::runtime_error("refused"); });
+            EventThreadDispatcher::run([] { throw std::runtime_error("refused"); });
         } catch (const std::runtime_error&) {
             caught.store(true);
         }
