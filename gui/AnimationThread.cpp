@@ -44,7 +44,7 @@ void AnimationThread::stop()
 
 void AnimationThread::sleepAndAdvance(int ms)
 {
-    lastTickValue.fetch_add(ms, std::memory_order_relaxed);
+    pacing.lastTick.fetch_add(ms, std::memory_order_relaxed);
     clock.sleepMillis(ms);
 }
 
@@ -65,8 +65,8 @@ void AnimationThread::tick()
     int64_t now = clock.nowMillis();
     // The first tick sees the whole time since the clock's start.
     int elapsed
-        = static_cast<int>(std::clamp<int64_t>(now - lastTickValue.load(std::memory_order_relaxed), 0, INT_MAX));
-    lastTickValue.store(now, std::memory_order_relaxed);
+        = static_cast<int>(std::clamp<int64_t>(now - pacing.lastTick.load(std::memory_order_relaxed), 0, INT_MAX));
+    pacing.lastTick.store(now, std::memory_order_relaxed);
     bool autoPlayDue = false;
     EventThreadDispatcher::run([&] {
         controller.tickClocks(elapsed);
@@ -79,7 +79,7 @@ void AnimationThread::tick()
 
 void AnimationThread::pace()
 {
-    int64_t spent = clock.nowMillis() - lastTickValue.load(std::memory_order_relaxed);
+    int64_t spent = clock.nowMillis() - pacing.lastTick.load(std::memory_order_relaxed);
     while (spent < tickPeriod() && !stopping.load(std::memory_order_relaxed)) {
         int step = static_cast<int>(std::min<int64_t>(tickLimit(), tickPeriod() - spent));
         clock.sleepMillis(step);
@@ -96,7 +96,7 @@ void AnimationThread::autoPlayStep()
         if (controller.analyseNextAutoPlayMove(text)) {
             if (text && panel.isPlaying())
                 EventThreadDispatcher::run([&] { controller.dialogs().information(*text); });
-            lastTickValue.store(clock.nowMillis(), std::memory_order_relaxed);
+            pacing.lastTick.store(clock.nowMillis(), std::memory_order_relaxed);
             sleepAndAdvance(1000);
         }
     } else {

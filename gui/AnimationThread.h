@@ -24,11 +24,11 @@ public:
     // Ends the loop after its current tick and joins the thread.
     void stop();
 
-    int tickPeriod() const { return period.load(std::memory_order_relaxed); }
-    void setTickPeriod(int ms) { period.store(ms, std::memory_order_relaxed); }
-    int tickLimit() const { return limit.load(std::memory_order_relaxed); }
-    void setTickLimit(int ms) { limit.store(ms, std::memory_order_relaxed); }
-    int64_t lastTick() const { return lastTickValue.load(std::memory_order_relaxed); }
+    int tickPeriod() const { return pacing.period.load(std::memory_order_relaxed); }
+    void setTickPeriod(int ms) { pacing.period.store(ms, std::memory_order_relaxed); }
+    int tickLimit() const { return pacing.limit.load(std::memory_order_relaxed); }
+    void setTickLimit(int ms) { pacing.limit.store(ms, std::memory_order_relaxed); }
+    int64_t lastTick() const { return pacing.lastTick.load(std::memory_order_relaxed); }
 
     // Sleeps without the time slept counting as elapsed for the next tick.
     void sleepAndAdvance(int ms);
@@ -47,9 +47,14 @@ private:
     ChessBoarPanel& panel;
     GameController& controller;
     AnimationClock& clock;
-    std::atomic<int64_t> lastTickValue { 0 };
-    std::atomic<int> period { 50 };
-    std::atomic<int> limit { 50 };
+    // The time stamp of the last tick, the time from one tick's start to the
+    // next's and the longest single sleep while pacing, all in ms.
+    struct Pacing {
+        std::atomic<int64_t> lastTick { 0 };
+        std::atomic<int> period { 50 };
+        std::atomic<int> limit { 50 };
+    };
+    Pacing pacing;
     std::atomic<bool> stopping { false };
     std::atomic<bool> finished { true };
     std::thread thread;

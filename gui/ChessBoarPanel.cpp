@@ -34,7 +34,7 @@ ChessBoarPanel::ChessBoarPanel(GameController& gameController, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     std::mt19937 random(std::random_device {}());
-    boardKindValue = std::uniform_int_distribution<int>(0, 1)(random);
+    look.boardKind = std::uniform_int_distribution<int>(0, 1)(random);
     std::uniform_int_distribution<int> variant(0, 3);
     for (auto& column : textureVariants) {
         for (uint8_t& cell : column)
@@ -130,7 +130,7 @@ void ChessBoarPanel::resizeEvent(QResizeEvent* event)
 
 void ChessBoarPanel::layoutPanel()
 {
-    layoutSize = size();
+    metrics.size = size();
     auto panelWidth = static_cast<float>(width());
     auto panelHeight = static_cast<float>(height());
 
@@ -142,85 +142,85 @@ void ChessBoarPanel::layoutPanel()
         areaHeight = panelHeight;
     }
     float square = 2.0f * areaWidth / 17.0f;
-    squareSizeValue = nearest(square);
-    boardPixelsValue = nearest(8.0f * square);
+    metrics.squareSize = nearest(square);
+    metrics.boardPixels = nearest(8.0f * square);
     float margin = (areaWidth - 8.0f * square) / 2.0f;
-    marginSizeValue = nearest(margin);
+    metrics.marginSize = nearest(margin);
     float top = (panelHeight - areaHeight) / 2.0f;
-    areaTopValue = nearest(top);
+    metrics.areaTop = nearest(top);
     float left = margin + (panelWidth - areaWidth) / 2.0f;
-    boardLeftValue = nearest(left);
-    boardTopValue = nearest(square + top);
-    promotionStripXValue = nearest(left + 2.0f * square);
-    promotionStripYValue = areaTopValue;
+    metrics.boardLeft = nearest(left);
+    metrics.boardTop = nearest(square + top);
+    metrics.promotionStripX = nearest(left + 2.0f * square);
+    metrics.promotionStripY = metrics.areaTop;
 
     // Point sizes from the margin's pixels; at least one point, so that a
     // squeezed panel still has valid fonts.
     float points = margin * 72.0f / static_cast<float>(std::max(1, logicalDpiY()));
-    coordinateFontValue = QFont(QStringLiteral("Arial"));
-    coordinateFontValue.setPointSize(std::max(1, nearest(points)));
-    infoFontValue = QFont(QStringLiteral("Arial"));
-    infoFontValue.setPointSize(std::max(1, nearest(2.0f * points)));
-    if (!antialiasing) {
-        coordinateFontValue.setStyleStrategy(QFont::NoAntialias);
-        infoFontValue.setStyleStrategy(QFont::NoAntialias);
+    metrics.coordinateFont = QFont(QStringLiteral("Arial"));
+    metrics.coordinateFont.setPointSize(std::max(1, nearest(points)));
+    metrics.infoFont = QFont(QStringLiteral("Arial"));
+    metrics.infoFont.setPointSize(std::max(1, nearest(2.0f * points)));
+    if (!look.antialiasing) {
+        metrics.coordinateFont.setStyleStrategy(QFont::NoAntialias);
+        metrics.infoFont.setStyleStrategy(QFont::NoAntialias);
     }
 
-    layoutDone = true;
+    metrics.done = true;
     update();
 }
 
 bool ChessBoarPanel::isAntialiasing() const
 {
-    return antialiasing;
+    return look.antialiasing;
 }
 
 void ChessBoarPanel::setAntialiasing(bool on)
 {
-    antialiasing = on;
+    look.antialiasing = on;
     QFont::StyleStrategy strategy = on ? QFont::PreferDefault : QFont::NoAntialias;
-    coordinateFontValue.setStyleStrategy(strategy);
-    infoFontValue.setStyleStrategy(strategy);
+    metrics.coordinateFont.setStyleStrategy(strategy);
+    metrics.infoFont.setStyleStrategy(strategy);
 }
 
 bool ChessBoarPanel::isBilinearFiltering() const
 {
-    return bilinearFiltering;
+    return look.bilinearFiltering;
 }
 
 void ChessBoarPanel::setBilinearFiltering(bool on)
 {
-    bilinearFiltering = on;
+    look.bilinearFiltering = on;
 }
 
 int ChessBoarPanel::imageDetail() const
 {
-    return imageDetailValue;
+    return look.imageDetail;
 }
 
 void ChessBoarPanel::setImageDetail(int detail)
 {
-    imageDetailValue = std::clamp(detail, 0, 1);
+    look.imageDetail = std::clamp(detail, 0, 1);
 }
 
 int ChessBoarPanel::boardKind() const
 {
-    return boardKindValue;
+    return look.boardKind;
 }
 
 void ChessBoarPanel::setBoardKind(int kind)
 {
-    boardKindValue = std::clamp(kind, static_cast<int>(BOARD_STONE), static_cast<int>(BOARD_WOODEN2));
+    look.boardKind = std::clamp(kind, static_cast<int>(BOARD_STONE), static_cast<int>(BOARD_WOODEN2));
 }
 
 int ChessBoarPanel::pieceSet() const
 {
-    return pieceSetValue;
+    return look.pieceSet;
 }
 
 void ChessBoarPanel::setPieceSet(int set)
 {
-    pieceSetValue = std::clamp(set, static_cast<int>(PIECES_CLASSIC1), static_cast<int>(PIECES_3D_BIG));
+    look.pieceSet = std::clamp(set, static_cast<int>(PIECES_CLASSIC1), static_cast<int>(PIECES_3D_BIG));
 }
 
 bool ChessBoarPanel::isReversed() const
@@ -311,46 +311,6 @@ int ChessBoarPanel::pieceAtDisplay(int column, int row) const
     return pieceFromChar(controller.pieceAt(column, row));
 }
 
-int ChessBoarPanel::squareSize() const
-{
-    return squareSizeValue;
-}
-
-int ChessBoarPanel::marginSize() const
-{
-    return marginSizeValue;
-}
-
-int ChessBoarPanel::boardLeft() const
-{
-    return boardLeftValue;
-}
-
-int ChessBoarPanel::boardTop() const
-{
-    return boardTopValue;
-}
-
-int ChessBoarPanel::areaTop() const
-{
-    return areaTopValue;
-}
-
-int ChessBoarPanel::boardPixels() const
-{
-    return boardPixelsValue;
-}
-
-const QFont& ChessBoarPanel::coordinateFont() const
-{
-    return coordinateFontValue;
-}
-
-const QFont& ChessBoarPanel::infoFont() const
-{
-    return infoFontValue;
-}
-
 bool ChessBoarPanel::isDragging() const
 {
     return dragging;
@@ -363,22 +323,12 @@ bool ChessBoarPanel::isPromotionPending() const
 
 bool ChessBoarPanel::isAnimating() const
 {
-    return animating;
+    return slide.running;
 }
 
 int ChessBoarPanel::animRemaining() const
 {
-    return animRemainingValue;
-}
-
-int ChessBoarPanel::promotionStripX() const
-{
-    return promotionStripXValue;
-}
-
-int ChessBoarPanel::promotionStripY() const
-{
-    return promotionStripYValue;
+    return slide.remaining;
 }
 
 int ChessBoarPanel::textureVariant(int column, int row) const

@@ -83,21 +83,27 @@ public:
     // animation thread then pauses and plays the next loaded move.
     bool animationTick(int elapsedMs);
 
-    // Layout, for the window and tests.
-    int squareSize() const;
-    int marginSize() const;
-    int boardLeft() const;
-    int boardTop() const;
-    int areaTop() const;
-    int boardPixels() const;
-    const QFont& coordinateFont() const;
-    const QFont& infoFont() const;
+    // What the layout computed from the panel's size, the fonts with it.
+    struct Layout {
+        QSize size;
+        int areaTop = 0;
+        int boardPixels = 0;
+        int boardLeft = 0;
+        int boardTop = 0;
+        int squareSize = 0;
+        int marginSize = 0;
+        int promotionStripX = 0;
+        int promotionStripY = 0;
+        QFont coordinateFont;
+        QFont infoFont;
+        bool done = false;
+    };
+    // For the window and tests.
+    const Layout& panelLayout() const { return metrics; }
     bool isDragging() const;
     bool isPromotionPending() const;
     bool isAnimating() const;
     int animRemaining() const;
-    int promotionStripX() const;
-    int promotionStripY() const;
     // The texture variant 0..3 of a display cell.
     int textureVariant(int column, int row) const;
 
@@ -131,19 +137,7 @@ private:
     AnimationThread* ticker = nullptr;
     PanelMode panelMode = PanelMode::GAME;
 
-    // Layout.
-    QFont coordinateFontValue;
-    QFont infoFontValue;
-    QSize layoutSize;
-    int areaTopValue = 0;
-    int boardPixelsValue = 0;
-    int boardLeftValue = 0;
-    int boardTopValue = 0;
-    int squareSizeValue = 0;
-    int marginSizeValue = 0;
-    int promotionStripXValue = 0;
-    int promotionStripYValue = 0;
-    bool layoutDone = false;
+    Layout metrics;
 
     // Input.
     int dragFile = -1;
@@ -156,25 +150,31 @@ private:
     // The strip cell under the press that may become a click, -1 none.
     int stripPressCell = -1;
 
-    // The slide of a move (display cells).
-    int animFromFile = 0;
-    int animFromRank = 0;
-    int animToFile = 0;
-    int animToRank = 0;
-    int animRemainingValue = 0;
-    int animPiece = -1;
-    int animUnderlay = -1;
-    bool animating = false;
+    // The slide of a move, in display cells.
+    struct Slide {
+        int fromFile = 0;
+        int fromRank = 0;
+        int toFile = 0;
+        int toRank = 0;
+        int remaining = 0;
+        int piece = -1;
+        int underlay = -1;
+        bool running = false;
+    };
+    Slide slide;
     // Read by the animation thread between its ticks.
     std::atomic<bool> playing { false };
     bool reversed = false;
 
     // Appearance.
-    int pieceSetValue = PIECES_3D_MEDIUM;
-    int boardKindValue = BOARD_STONE;
-    int imageDetailValue = 1;
-    bool bilinearFiltering = true;
-    bool antialiasing = true;
+    struct Appearance {
+        int pieceSet = PIECES_3D_MEDIUM;
+        int boardKind = BOARD_STONE;
+        int imageDetail = 1;
+        bool bilinearFiltering = true;
+        bool antialiasing = true;
+    };
+    Appearance look;
     QImage squareImages[9][2];
     QImage pieceImages[3][2][12];
     QImage replayImages[6];

@@ -37,19 +37,19 @@ QPoint pointOf(const QMouseEvent* event)
 
 bool ChessBoarPanel::displayCellAt(int x, int y, int& column, int& row) const
 {
-    column = floorDiv(x - boardLeftValue, squareSizeValue);
-    int fromTop = floorDiv(y - boardTopValue, squareSizeValue);
+    column = floorDiv(x - metrics.boardLeft, metrics.squareSize);
+    int fromTop = floorDiv(y - metrics.boardTop, metrics.squareSize);
     row = 7 - fromTop;
     return column >= 0 && column <= 7 && fromTop >= 0 && fromTop <= 7;
 }
 
 int ChessBoarPanel::promotionCellAt(int x, int y) const
 {
-    const int s = squareSizeValue;
-    if (x < promotionStripXValue || y < promotionStripYValue || x >= promotionStripXValue + 4 * s
-        || y >= promotionStripYValue + s)
+    const int s = metrics.squareSize;
+    if (x < metrics.promotionStripX || y < metrics.promotionStripY || x >= metrics.promotionStripX + 4 * s
+        || y >= metrics.promotionStripY + s)
         return -1;
-    return (x - promotionStripXValue) / s;
+    return (x - metrics.promotionStripX) / s;
 }
 
 bool ChessBoarPanel::moveInputRefused() const
@@ -62,12 +62,12 @@ bool ChessBoarPanel::moveInputRefused() const
 
 void ChessBoarPanel::mousePressEvent(QMouseEvent* event)
 {
-    if (squareSizeValue < SMALLEST_INPUT_SQUARE || !layoutDone)
+    if (metrics.squareSize < SMALLEST_INPUT_SQUARE || !metrics.done)
         return;
     const QPoint point = pointOf(event);
     const int x = point.x();
     const int y = point.y();
-    const int s = squareSizeValue;
+    const int s = metrics.squareSize;
     int column = 0;
     int row = 0;
     const bool onBoard = displayCellAt(x, y, column, row);
@@ -88,8 +88,8 @@ void ChessBoarPanel::mousePressEvent(QMouseEvent* event)
         return;
     }
 
-    if (panelMode == PanelMode::EDIT_BOARD && y < boardTopValue) {
-        int k = (x - boardLeftValue - s) / (s / 2);
+    if (panelMode == PanelMode::EDIT_BOARD && y < metrics.boardTop) {
+        int k = (x - metrics.boardLeft - s) / (s / 2);
         if (k >= 0 && k < COUNT) {
             dragPiece = k;
             dragFile = dragRank = -1;
@@ -100,9 +100,9 @@ void ChessBoarPanel::mousePressEvent(QMouseEvent* event)
         }
         return;
     }
-    if ((panelMode == PanelMode::REPLAY || panelMode == PanelMode::ANALYSE) && y >= boardTopValue - (3 * s) / 4
-        && y < boardTopValue - s / 4) {
-        int k = (x - boardLeftValue - 2 * s) / ((2 * s) / 3);
+    if ((panelMode == PanelMode::REPLAY || panelMode == PanelMode::ANALYSE) && y >= metrics.boardTop - (3 * s) / 4
+        && y < metrics.boardTop - s / 4) {
+        int k = (x - metrics.boardLeft - 2 * s) / ((2 * s) / 3);
         if (k >= 0 && k <= 5)
             pressReplayButton(k);
         return;
@@ -182,8 +182,8 @@ void ChessBoarPanel::mouseMoveEvent(QMouseEvent* event)
     if (!dragging || promotionPending)
         return;
     const QPoint point = pointOf(event);
-    dragX = point.x() - squareSizeValue / 2;
-    dragY = point.y() - squareSizeValue / 2;
+    dragX = point.x() - metrics.squareSize / 2;
+    dragY = point.y() - metrics.squareSize / 2;
     update();
 }
 
@@ -199,7 +199,7 @@ void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event)
     if (!dragging)
         return;
     // A squeezed panel ends the drag without a drop.
-    if (squareSizeValue >= SMALLEST_INPUT_SQUARE)
+    if (metrics.squareSize >= SMALLEST_INPUT_SQUARE)
         releaseDrag(point.x(), point.y());
     dragging = false;
     update();

@@ -44,22 +44,22 @@ void ChessBoarPanel::paintEvent(QPaintEvent* event)
     (void)event;
     QPainter painter(this);
     // The background covers the whole panel, whatever part is repainted.
-    painter.fillRect(rect(), coloursOf(boardKindValue).background);
-    if (size() != layoutSize && layoutDone)
+    painter.fillRect(rect(), coloursOf(look.boardKind).background);
+    if (size() != metrics.size && metrics.done)
         layoutPanel();
-    if (!layoutDone)
+    if (!metrics.done)
         return;
 
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, bilinearFiltering);
-    painter.setRenderHint(QPainter::Antialiasing, antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing, antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, look.bilinearFiltering);
+    painter.setRenderHint(QPainter::Antialiasing, look.antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing, look.antialiasing);
 
-    const int s = squareSizeValue;
+    const int s = metrics.squareSize;
 
     // Edit palette: the twelve pieces half a square apart.
     if (panelMode == PanelMode::EDIT_BOARD) {
         for (int k = 0; k < COUNT; ++k)
-            drawPiece(painter, k, boardLeftValue + (s * (k + 2)) / 2 - s / 4, boardTopValue - s, PIECES_3D_SMALL);
+            drawPiece(painter, k, metrics.boardLeft + (s * (k + 2)) / 2 - s / 4, metrics.boardTop - s, PIECES_3D_SMALL);
     }
     if (panelMode == PanelMode::REPLAY || panelMode == PanelMode::ANALYSE)
         drawReplayButtons(painter);
@@ -76,8 +76,8 @@ void ChessBoarPanel::paintEvent(QPaintEvent* event)
     }
     for (int row = 7; row >= 0; --row) {
         for (int column = 0; column < 8; ++column) {
-            int x = boardLeftValue + column * s;
-            int y = boardTopValue + (7 - row) * s;
+            int x = metrics.boardLeft + column * s;
+            int y = metrics.boardTop + (7 - row) * s;
             drawSquare(painter, (row + column) % 2 == 0, column, row, x, y);
             std::pair cell { column, row };
             if (cell == lastFrom || cell == lastTo) {
@@ -90,25 +90,25 @@ void ChessBoarPanel::paintEvent(QPaintEvent* event)
             }
             if (dragging && column == dragFile && row == dragRank)
                 continue;
-            if (animRemainingValue > 0 && column == animToFile && row == animToRank)
+            if (slide.remaining > 0 && column == slide.toFile && row == slide.toRank)
                 continue;
             int piece = pieceAtDisplay(column, row);
             if (piece != -1)
-                drawPiece(painter, piece, x, y, pieceSetValue);
+                drawPiece(painter, piece, x, y, look.pieceSet);
         }
     }
 
     // The slide: from the from cell at 250 ms left to the to cell at 0.
-    if (animRemainingValue > 0) {
-        int a = animRemainingValue;
-        int tx = boardLeftValue + animToFile * s;
-        int ty = boardTopValue + (7 - animToRank) * s;
-        if (animUnderlay != -1)
-            drawPiece(painter, animUnderlay, tx, ty, pieceSetValue);
-        if (animPiece != -1) {
-            int x = ((s * animFromFile + boardLeftValue) * a + tx * (250 - a)) / 250;
-            int y = (a * ((7 - animFromRank) * s + boardTopValue) + (250 - a) * ty) / 250;
-            drawPiece(painter, animPiece, x, y, pieceSetValue);
+    if (slide.remaining > 0) {
+        int a = slide.remaining;
+        int tx = metrics.boardLeft + slide.toFile * s;
+        int ty = metrics.boardTop + (7 - slide.toRank) * s;
+        if (slide.underlay != -1)
+            drawPiece(painter, slide.underlay, tx, ty, look.pieceSet);
+        if (slide.piece != -1) {
+            int x = ((s * slide.fromFile + metrics.boardLeft) * a + tx * (250 - a)) / 250;
+            int y = (a * ((7 - slide.fromRank) * s + metrics.boardTop) + (250 - a) * ty) / 250;
+            drawPiece(painter, slide.piece, x, y, look.pieceSet);
         }
     }
 
@@ -118,29 +118,29 @@ void ChessBoarPanel::paintEvent(QPaintEvent* event)
         drawInfoLine(painter);
 
     if (dragging && !promotionPending && dragPiece != -1)
-        drawPiece(painter, dragPiece, dragX, dragY, pieceSetValue);
+        drawPiece(painter, dragPiece, dragX, dragY, look.pieceSet);
 
     if (promotionPending) {
-        painter.fillRect(promotionStripXValue, promotionStripYValue, 4 * s, s, PROMOTION_STRIP_COLOUR);
+        painter.fillRect(metrics.promotionStripX, metrics.promotionStripY, 4 * s, s, PROMOTION_STRIP_COLOUR);
         int first = controller.guiSideToMove() == 1 ? BLACK_PAWN : WHITE_PAWN;
         const int choices[4] = { WHITE_QUEN, WHITE_ROOK, WHITE_KNIGHT, WHITE_BISHOP };
         // Cell-sized pictures, so that the choices stay inside the strip at
         // the panel's top edge.
-        int set = std::min(pieceSetValue, static_cast<int>(PIECES_3D_SMALL));
+        int set = std::min(look.pieceSet, static_cast<int>(PIECES_3D_SMALL));
         for (int i = 0; i < 4; ++i)
-            drawPiece(painter, first + choices[i], promotionStripXValue + i * s, promotionStripYValue, set);
+            drawPiece(painter, first + choices[i], metrics.promotionStripX + i * s, metrics.promotionStripY, set);
     }
 }
 
 void ChessBoarPanel::drawSquare(QPainter& painter, bool dark, int column, int row, int x, int y)
 {
     int set = 0;
-    if (boardKindValue == BOARD_WOODEN1)
+    if (look.boardKind == BOARD_WOODEN1)
         set = 1 + textureVariants[column][row];
-    else if (boardKindValue == BOARD_WOODEN2)
+    else if (look.boardKind == BOARD_WOODEN2)
         set = 5 + textureVariants[column][row];
     const QImage& image = squareImages[set][dark ? 1 : 0];
-    QRect cell(x, y, squareSizeValue, squareSizeValue);
+    QRect cell(x, y, metrics.squareSize, metrics.squareSize);
     if (image.isNull())
         painter.fillRect(cell, dark ? PLAIN_DARK : PLAIN_LIGHT);
     else
@@ -151,10 +151,10 @@ void ChessBoarPanel::drawPiece(QPainter& painter, int pieceCode, int x, int y, i
 {
     if (pieceCode < 0 || pieceCode >= COUNT)
         return;
-    const QImage& image = pieceImages[std::min(set, 2)][imageDetailValue][pieceCode];
+    const QImage& image = pieceImages[std::min(set, 2)][look.imageDetail][pieceCode];
     if (image.isNull())
         return;
-    const int s = squareSizeValue;
+    const int s = metrics.squareSize;
     // Left, top, right and bottom edges of the picture.
     int edges[4] = { x, y, x + s, y + s };
     if (set == PIECES_3D_MEDIUM) {
@@ -172,9 +172,9 @@ void ChessBoarPanel::drawPiece(QPainter& painter, int pieceCode, int x, int y, i
 
 void ChessBoarPanel::drawReplayButtons(QPainter& painter)
 {
-    const int s = squareSizeValue;
+    const int s = metrics.squareSize;
     for (int k = 0; k < 6; ++k) {
-        QRect place(boardLeftValue + (2 * k * s) / 3 + s / 6 + 2 * s, boardTopValue - (3 * s) / 4, s / 2, s / 2);
+        QRect place(metrics.boardLeft + (2 * k * s) / 3 + s / 6 + 2 * s, metrics.boardTop - (3 * s) / 4, s / 2, s / 2);
         if (k == 3 && isPlaying())
             painter.fillRect(place, PLAYING_COLOUR);
         if (!replayImages[k].isNull()) {
@@ -185,75 +185,75 @@ void ChessBoarPanel::drawReplayButtons(QPainter& painter)
         if (k != 3 || !isPlaying())
             painter.fillRect(place, QColor(224, 224, 224));
         painter.setPen(Qt::black);
-        painter.setFont(coordinateFontValue);
+        painter.setFont(metrics.coordinateFont);
         painter.drawText(place, Qt::AlignCenter, QString::fromLatin1(REPLAY_BUTTON_TEXTS[k]));
     }
 }
 
 void ChessBoarPanel::drawCoordinates(QPainter& painter)
 {
-    const int s = squareSizeValue;
-    painter.setFont(coordinateFontValue);
-    painter.setPen(coloursOf(boardKindValue).coordinates);
-    QFontMetrics metrics = painter.fontMetrics();
-    int ascent = metrics.ascent();
+    const int s = metrics.squareSize;
+    painter.setFont(metrics.coordinateFont);
+    painter.setPen(coloursOf(look.boardKind).coordinates);
+    QFontMetrics font = painter.fontMetrics();
+    int ascent = font.ascent();
     for (int t = 0; t < 8; ++t) {
         QString digit(QChar('0' + (reversed ? t + 1 : 8 - t)));
-        int w = metrics.horizontalAdvance(digit);
-        painter.drawText(boardLeftValue + (marginSizeValue - w + 1) / 2 - marginSizeValue,
-            boardTopValue + t * s + (s + ascent + 1) / 2, digit);
+        int w = font.horizontalAdvance(digit);
+        painter.drawText(metrics.boardLeft + (metrics.marginSize - w + 1) / 2 - metrics.marginSize,
+            metrics.boardTop + t * s + (s + ascent + 1) / 2, digit);
     }
     for (int i = 0; i < 8; ++i) {
         QString letter(QChar('A' + (reversed ? 7 - i : i)));
-        int w = metrics.horizontalAdvance(letter);
-        painter.drawText(boardLeftValue + i * s + (s - w + 1) / 2,
-            boardTopValue + boardPixelsValue + (ascent + marginSizeValue) / 2, letter);
+        int w = font.horizontalAdvance(letter);
+        painter.drawText(metrics.boardLeft + i * s + (s - w + 1) / 2,
+            metrics.boardTop + metrics.boardPixels + (ascent + metrics.marginSize) / 2, letter);
     }
 }
 
 void ChessBoarPanel::drawInfoLine(QPainter& painter)
 {
-    painter.setFont(infoFontValue);
-    painter.setPen(coloursOf(boardKindValue).info);
-    QFontMetrics metrics = painter.fontMetrics();
-    int baseline = areaTopValue + (metrics.ascent() + squareSizeValue) / 2;
+    painter.setFont(metrics.infoFont);
+    painter.setPen(coloursOf(look.boardKind).info);
+    QFontMetrics font = painter.fontMetrics();
+    int baseline = metrics.areaTop + (font.ascent() + metrics.squareSize) / 2;
     QString left = QString::fromStdString(controller.clockText(0));
     QString right = QString::fromStdString(controller.clockText(1));
-    painter.drawText(boardLeftValue, baseline, left);
-    painter.drawText(boardLeftValue + boardPixelsValue - metrics.horizontalAdvance(right), baseline, right);
+    painter.drawText(metrics.boardLeft, baseline, left);
+    painter.drawText(metrics.boardLeft + metrics.boardPixels - font.horizontalAdvance(right), baseline, right);
 }
 
 void ChessBoarPanel::startMoveAnimation(int fromFile, int fromRank, int toFile, int toRank)
 {
-    animating = true;
-    animFromFile = reversed ? 7 - fromFile : fromFile;
-    animFromRank = reversed ? 7 - fromRank : fromRank;
-    animToFile = reversed ? 7 - toFile : toFile;
-    animToRank = reversed ? 7 - toRank : toRank;
+    slide.running = true;
+    slide.fromFile = reversed ? 7 - fromFile : fromFile;
+    slide.fromRank = reversed ? 7 - fromRank : fromRank;
+    slide.toFile = reversed ? 7 - toFile : toFile;
+    slide.toRank = reversed ? 7 - toRank : toRank;
     // The board copy still shows the position before the move: the target
     // holds what the mover takes.
-    animPiece = pieceFromChar(controller.pieceAt(fromFile, fromRank));
-    animUnderlay = pieceFromChar(controller.pieceAt(toFile, toRank));
-    animRemainingValue = 250;
+    slide.piece = pieceFromChar(controller.pieceAt(fromFile, fromRank));
+    slide.underlay = pieceFromChar(controller.pieceAt(toFile, toRank));
+    slide.remaining = 250;
 }
 
 void ChessBoarPanel::stopMoveAnimation()
 {
-    animating = false;
-    animRemainingValue = 0;
+    slide.running = false;
+    slide.remaining = 0;
     update();
 }
 
 bool ChessBoarPanel::animationTick(int elapsedMs)
 {
-    if (!animating)
+    if (!slide.running)
         return false;
-    animRemainingValue -= elapsedMs;
-    if (animRemainingValue >= 0)
+    slide.remaining -= elapsedMs;
+    if (slide.remaining >= 0)
         return false;
     if (!isPlaying()) {
-        animRemainingValue = 0;
-        animating = false;
+        slide.remaining = 0;
+        slide.running = false;
         return false;
     }
     // The slide of a replayed move has ended: the animation thread pauses and

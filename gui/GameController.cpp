@@ -24,17 +24,17 @@ GameController::GameController(Game& game, Game* secondGame, Dialogs& dialogs)
 
 bool GameController::isHistoryEmpty() const
 {
-    return history.empty();
+    return shown.history.empty();
 }
 
 bool GameController::hasGameToSave() const
 {
-    return !history.empty() || !startPositionCopy;
+    return !shown.history.empty() || !shown.fromStartPosition;
 }
 
 void GameController::followPositionSideToMove()
 {
-    sideToMoveValue = mainGame->getPosition(0).getSideToMove();
+    sideToMove = mainGame->getPosition(0).getSideToMove();
 }
 
 std::string GameController::floatText(float value)
@@ -122,7 +122,7 @@ void GameController::setMode(ControllerMode newMode)
     // The slide of the stopped search's move would run over the new mode's board.
     if (view)
         view->stopMoveAnimation();
-    modeValue.store(static_cast<int>(newMode), std::memory_order_relaxed);
+    controllerMode.store(static_cast<int>(newMode), std::memory_order_relaxed);
     // Editing starts from the rights the board holds.
     if (newMode == ControllerMode::EDIT_BOARD)
         takeEditRightsFromBoard();
@@ -130,8 +130,8 @@ void GameController::setMode(ControllerMode newMode)
 
 bool GameController::isComputersTurn()
 {
-    if (mode() != ControllerMode::GAME || twoHumansValue || otherGame || isExitRequested()
-        || sideToMoveValue != computerSideValue)
+    if (mode() != ControllerMode::GAME || players.twoHumans || otherGame || isExitRequested()
+        || sideToMove != players.computerSide)
         return false;
     return !mainGame->checkGameEnd(true, false);
 }
@@ -215,7 +215,7 @@ void GameController::playComputerMove()
     game.makeMove(*move);
     bool again = false;
     EventThreadDispatcher::run([this, &move, &again] {
-        lastMoveValue = move;
+        shown.lastMove = move;
         toggleSideToMove();
         if (view)
             view->startMoveAnimation(move->fromFile(), move->fromRank(), move->toFile(), move->toRank());
@@ -251,8 +251,8 @@ void GameController::runMatch()
             first.getEngine().clearTranspositionTable();
             second.getEngine().clearTranspositionTable();
             EventThreadDispatcher::run([this] {
-                lastMoveValue.reset();
-                sideToMoveValue = 0;
+                shown.lastMove.reset();
+                sideToMove = 0;
                 refreshBoardCopy();
                 repaintBoard();
             });
@@ -277,9 +277,9 @@ void GameController::runMatch()
                     throw std::runtime_error("the other engine cannot play " + text);
                 mover.makeMove(*move);
                 waiter.makeMove(*answer);
-                Move shown = firstMoves ? *move : *answer;
-                EventThreadDispatcher::run([this, &shown] {
-                    lastMoveValue = shown;
+                Move ours = firstMoves ? *move : *answer;
+                EventThreadDispatcher::run([this, &ours] {
+                    shown.lastMove = ours;
                     toggleSideToMove();
                     refreshBoardCopy();
                     repaintBoard();

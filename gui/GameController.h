@@ -59,16 +59,16 @@ public:
     void requestExit();
 
     // Accessors.
-    ControllerMode mode() const { return static_cast<ControllerMode>(modeValue.load(std::memory_order_relaxed)); }
+    ControllerMode mode() const { return static_cast<ControllerMode>(controllerMode.load(std::memory_order_relaxed)); }
     Game& game() { return *mainGame; }
     Game* secondGame() { return otherGame; }
     Dialogs& dialogs() { return dialogBoxes; }
-    int guiSideToMove() const { return sideToMoveValue; }
-    int computerSide() const { return computerSideValue; }
-    void setComputerSide(int side) { computerSideValue = side; }
-    const std::optional<Move>& lastMove() const { return lastMoveValue; }
-    bool twoHumans() const { return twoHumansValue; }
-    void setTwoHumans(bool on) { twoHumansValue = on; }
+    int guiSideToMove() const { return sideToMove; }
+    int computerSide() const { return players.computerSide; }
+    void setComputerSide(int side) { players.computerSide = side; }
+    const std::optional<Move>& lastMove() const { return shown.lastMove; }
+    bool twoHumans() const { return players.twoHumans; }
+    void setTwoHumans(bool on) { players.twoHumans = on; }
     BoardView* boardView() { return view; }
     // The window's start-up: the board view the controller slides, replays and repaints on.
     void setBoardView(BoardView* boardView) { view = boardView; }
@@ -96,15 +96,15 @@ public:
     int hintsUsed() const { return hints; }
 
     // The window's copy of position 0.
-    char pieceAt(int file, int rank) const { return boardCopy[file][rank]; }
-    const std::vector<Move>& historyCopy() const { return history; }
-    int whiteMaterial() const { return materialCopy[0]; }
-    int blackMaterial() const { return materialCopy[1]; }
+    char pieceAt(int file, int rank) const { return shown.squares[file][rank]; }
+    const std::vector<Move>& historyCopy() const { return shown.history; }
+    int whiteMaterial() const { return shown.material[0]; }
+    int blackMaterial() const { return shown.material[1]; }
     const std::array<int, 4>& pendingPromotion() const { return promotion; }
 
     // User moves, take back, hints and information dialogs.
     void refreshBoardCopy();
-    void toggleSideToMove() { sideToMoveValue = sideToMoveValue == 0 ? 1 : 0; }
+    void toggleSideToMove() { sideToMove = sideToMove == 0 ? 1 : 0; }
     static std::string moveText(int fromFile, int fromRank, int toFile, int toRank);
     void applyUserMove(const Move& move);
     // 1 played, 0 waiting for the promotion piece, -1 no legal move.
@@ -199,28 +199,37 @@ private:
     Dialogs& dialogBoxes;
     BoardView* view = nullptr;
 
-    std::atomic<int> modeValue { static_cast<int>(ControllerMode::GAME) };
-    int sideToMoveValue = 0;
+    std::atomic<int> controllerMode { static_cast<int>(ControllerMode::GAME) };
+    // The side to move as the window sees it.
+    int sideToMove = 0;
+    struct Players {
+        int computerSide = 1;
+        bool twoHumans = false;
+    };
+    Players players;
+    // What the window shows of position 0, refreshed together by
+    // refreshBoardCopy, and the last move, framed on the board.
+    struct Shown {
+        char squares[8][8] = {};
+        std::vector<Move> history;
+        int material[2] = { 0, 0 };
+        bool fromStartPosition = true;
+        int sideToMove = 0;
+        std::optional<Move> lastMove;
+    };
+    Shown shown;
     int clock1Direction = -1;
     int clock2Direction = -1;
     int clock1Millis = 0;
     int clock2Millis = 0;
     int clock1StartMillis = 0;
     int clock2StartMillis = 0;
-    int computerSideValue = 1;
-    char boardCopy[8][8] = {};
-    std::vector<Move> history;
-    std::optional<Move> lastMoveValue;
     std::optional<std::vector<Move>> loaded;
     std::array<int, 4> promotion {};
-    int materialCopy[2] = { 0, 0 };
-    bool startPositionCopy = true;
-    int sideToMoveCopy = 0;
     int takeBacks = 0;
     int hints = 0;
     int editCastling = 0;
     int editEnPassant = -1;
-    bool twoHumansValue = false;
     bool clock1Running = true;
     bool clock2Running = true;
 

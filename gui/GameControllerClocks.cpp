@@ -58,11 +58,11 @@ std::string GameController::clockText(int side)
         return game.getEngine().levelMode() == LevelMode::DEPTH ? std::string("--:--")
                                                                 : formatClock(engineClockMillis(game), false);
     };
-    if (twoHumansValue)
+    if (players.twoHumans)
         return humanClock(side == 0 ? 0 : 1);
     if (otherGame)
         return engineClock(side == 1 ? *otherGame : *mainGame);
-    if (computerSideValue == 1)
+    if (players.computerSide == 1)
         return side == 1 ? engineClock(*mainGame) : humanClock(0);
     return side == 1 ? humanClock(0) : engineClock(*mainGame);
 }
@@ -95,16 +95,16 @@ void GameController::resetClock1ToStopwatch()
 
 void GameController::tickClocks(int elapsedMs)
 {
-    if (history.empty() || mode() != ControllerMode::GAME)
+    if (shown.history.empty() || mode() != ControllerMode::GAME)
         return;
     // A clock that runs for days saturates instead of wrapping.
     auto advance = [elapsedMs](int& millis, int direction) {
         millis = clampToInt(static_cast<int64_t>(millis) + static_cast<int64_t>(elapsedMs) * direction);
     };
-    if (twoHumansValue) {
-        if (sideToMoveValue != 0 && clock2Running)
+    if (players.twoHumans) {
+        if (sideToMove != 0 && clock2Running)
             advance(clock2Millis, clock2Direction);
-        if (sideToMoveValue == 0 && clock1Running)
+        if (sideToMove == 0 && clock1Running)
             advance(clock1Millis, clock1Direction);
         return;
     }

@@ -27,7 +27,7 @@ void GameController::clearBoard()
 
 void GameController::setSideToMove(int side)
 {
-    sideToMoveValue = side;
+    sideToMove = side;
     mainGame->setSideToMove(side);
     applyEditRights();
     refreshBoardCopy();

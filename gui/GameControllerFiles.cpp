@@ -87,10 +87,10 @@ std::optional<std::string> GameController::saveGame(
     auto* bitBoardEvaluator = dynamic_cast<BitBoardEvaluator*>(&evaluator);
 
     std::vector<std::string> lines;
-    lines.push_back("GameLogic " + boolText(twoHumansValue) + " " + boolText(clock1Running) + " "
+    lines.push_back("GameLogic " + boolText(players.twoHumans) + " " + boolText(clock1Running) + " "
         + boolText(clock2Running) + " " + std::to_string(clock1Direction) + " " + std::to_string(clock2Direction) + " "
         + std::to_string(clock1Millis) + " " + std::to_string(clock2Millis) + " " + std::to_string(clock1StartMillis)
-        + " " + std::to_string(clock2StartMillis) + " " + std::to_string(computerSideValue));
+        + " " + std::to_string(clock2StartMillis) + " " + std::to_string(players.computerSide));
     std::string window = "WindowData ";
     if (windowData) {
         for (int value : *windowData)
@@ -111,7 +111,7 @@ std::optional<std::string> GameController::saveGame(
     lines.push_back("TakeBacksUsed " + std::to_string(takeBacks));
     lines.push_back("HintsUsed " + std::to_string(hints));
     try {
-        mainGame->getPosition(0).writeGame(fileName, computerSideValue == 0, computerSideValue == 1, &lines);
+        mainGame->getPosition(0).writeGame(fileName, players.computerSide == 0, players.computerSide == 1, &lines);
     } catch (const std::exception& error) {
         return error.what();
     }
@@ -158,7 +158,7 @@ bool GameController::loadGame(const std::string& fileName, WindowMenus* menus)
             int side = read.integer(9, 0, 1);
             if (!read.ok)
                 continue;
-            twoHumansValue = humans;
+            players.twoHumans = humans;
             clock1Running = running1;
             clock2Running = running2;
             clock1Direction = direction1;
@@ -167,7 +167,7 @@ bool GameController::loadGame(const std::string& fileName, WindowMenus* menus)
             clock2Millis = millis2;
             clock1StartMillis = start1;
             clock2StartMillis = start2;
-            computerSideValue = side;
+            players.computerSide = side;
         } else if (key == "ComputerLevel") {
             if (tokens.size() < 13 || tokens.size() > 15)
                 continue;
@@ -227,9 +227,9 @@ bool GameController::loadGame(const std::string& fileName, WindowMenus* menus)
         }
     }
     refreshBoardCopy();
-    sideToMoveValue = mainGame->getPosition(0).getSideToMove();
+    sideToMove = mainGame->getPosition(0).getSideToMove();
     // Between two humans the board shows the side to move at the bottom.
     if (view)
-        view->setReversed(twoHumansValue && sideToMoveValue == 1);
+        view->setReversed(players.twoHumans && sideToMove == 1);
     return true;
 }

@@ -18,13 +18,13 @@ void GameController::refreshBoardCopy()
     Position& position = mainGame->getPosition(0);
     for (int file = 0; file < 8; ++file) {
         for (int rank = 0; rank < 8; ++rank)
-            boardCopy[file][rank] = position.pieceCharAt(file, rank);
+            shown.squares[file][rank] = position.pieceCharAt(file, rank);
     }
-    history = position.historyCopy();
-    materialCopy[0] = position.getMaterial(0);
-    materialCopy[1] = position.getMaterial(1);
-    startPositionCopy = position.fromStartPosition;
-    sideToMoveCopy = position.getSideToMove();
+    shown.history = position.historyCopy();
+    shown.material[0] = position.getMaterial(0);
+    shown.material[1] = position.getMaterial(1);
+    shown.fromStartPosition = position.fromStartPosition;
+    shown.sideToMove = position.getSideToMove();
 }
 
 std::string GameController::moveText(int fromFile, int fromRank, int toFile, int toRank)
@@ -35,11 +35,11 @@ std::string GameController::moveText(int fromFile, int fromRank, int toFile, int
 
 void GameController::applyUserMove(const Move& move)
 {
-    lastMoveValue = move;
+    shown.lastMove = move;
     mainGame->makeMove(move);
     toggleSideToMove();
     refreshBoardCopy();
-    if (twoHumansValue && mainGame->checkGameEnd(false, true))
+    if (players.twoHumans && mainGame->checkGameEnd(false, true))
         clock1Running = clock2Running = false;
 }
 
@@ -82,8 +82,8 @@ void GameController::newGame()
     mainGame->getEngine().resetClock();
     if (otherGame)
         otherGame->getEngine().resetClock();
-    sideToMoveValue = 0;
-    lastMoveValue.reset();
+    sideToMove = 0;
+    shown.lastMove.reset();
     takeBacks = 0;
     hints = 0;
     refreshBoardCopy();
@@ -101,15 +101,15 @@ int GameController::takeBack()
     // the computer answered the person's last move, one when that move ended
     // the game and the computer had no turn.
     int plies = 1;
-    if (!twoHumansValue) {
+    if (!players.twoHumans) {
         bool endedByPerson
-            = mainGame->getPosition(0).getSideToMove() == computerSideValue && mainGame->checkGameEnd(true, false);
+            = mainGame->getPosition(0).getSideToMove() == players.computerSide && mainGame->checkGameEnd(true, false);
         plies = endedByPerson ? 1 : 2;
-        if (history.size() < static_cast<size_t>(plies))
+        if (shown.history.size() < static_cast<size_t>(plies))
             return 0;
         ++takeBacks;
         stopThinkingAndWait();
-    } else if (history.empty()) {
+    } else if (shown.history.empty()) {
         return 0;
     }
     for (int i = 0; i < plies; ++i)
@@ -117,7 +117,7 @@ int GameController::takeBack()
     refreshBoardCopy();
     // The side to move follows the board, so that the right clock runs; the
     // game goes on, and so do the clocks a game end stopped.
-    sideToMoveValue = mainGame->getPosition(0).getSideToMove();
+    sideToMove = mainGame->getPosition(0).getSideToMove();
     clock1Running = clock2Running = true;
     return plies;
 }
@@ -137,9 +137,9 @@ std::string GameController::playabilityProblem() const
     LetterBoard letters;
     for (int file = 0; file < 8; ++file) {
         for (int rank = 0; rank < 8; ++rank)
-            letters.set(file, rank, boardCopy[file][rank]);
+            letters.set(file, rank, shown.squares[file][rank]);
     }
-    return letters.playabilityProblem(sideToMoveCopy);
+    return letters.playabilityProblem(shown.sideToMove);
 }
 
 void GameController::showHint()
@@ -194,12 +194,12 @@ void GameController::showGameInfo()
         analysisScore = engine.quickAnalysis(false, 0);
         depth = engine.analysisDepth();
     });
-    int moveNumber = (static_cast<int>(history.size()) + position.getPlyBase()) / 2 + 1;
+    int moveNumber = (static_cast<int>(shown.history.size()) + position.getPlyBase()) / 2 + 1;
     std::string text = "Move number: " + std::to_string(moveNumber) + "\n\n"
         + "Current position score: " + floatText(static_cast<float>(staticScore) / 100.0f) + "\n"
         + "Current position after " + std::to_string(depth) + " move(s) score: " + Evaluator::formatScore(analysisScore)
-        + "\n\n" + "White material: " + std::to_string(materialCopy[0]) + "\n" + "Black material: "
-        + std::to_string(materialCopy[1]) + "\n\n" + "Number of take backs used: " + std::to_string(takeBacks) + "\n"
+        + "\n\n" + "White material: " + std::to_string(shown.material[0]) + "\n" + "Black material: "
+        + std::to_string(shown.material[1]) + "\n\n" + "Number of take backs used: " + std::to_string(takeBacks) + "\n"
         + "Number of hints used: " + std::to_string(hints) + "\n";
     dialogBoxes.information(text);
 }

@@ -12,11 +12,11 @@
 
 std::optional<Move> GameController::nextLoadedMove()
 {
-    if (!loaded || history.size() >= loaded->size())
+    if (!loaded || shown.history.size() >= loaded->size())
         return std::nullopt;
     // A move made by hand during the replay may leave the loaded one illegal:
     // it is played only when it is a legal move of position 0 now.
-    return mainGame->getMoveGenerator(0).findMove((*loaded)[history.size()].toString());
+    return mainGame->getMoveGenerator(0).findMove((*loaded)[shown.history.size()].toString());
 }
 
 void GameController::enterReplay()
@@ -24,7 +24,7 @@ void GameController::enterReplay()
     dialogBoxes.information(
         "Analyse game or hint is done with computer level that are currently set, except that time to think per move "
         "is one second.");
-    loaded = history;
+    loaded = shown.history;
     rewind();
     if (loaded->empty())
         return;
@@ -51,9 +51,9 @@ bool GameController::replayNext()
 
 bool GameController::replayPrevious()
 {
-    if (history.empty())
+    if (shown.history.empty())
         return false;
-    Move move = history.back();
+    Move move = shown.history.back();
     mainGame->unmakeMove();
     // Backwards: the piece now on the target square slides home.
     if (view)

@@ -21,7 +21,7 @@ MainWindow::MainWindow(GameController& gameController, QWidget* parent)
     , exitProcess([](int status) { Main::exitProcess(status); })
 {
     // Step 1. The level window, hidden until "Custom Level"
-    levelWindow = new LevelSettingsWindow(*this, controller.game(), controller.dialogs());
+    levelWindow = std::make_unique<LevelSettingsWindow>(*this, controller.game(), controller.dialogs());
 
     // Steps 2 and 3. The frame with the board panel as its content
     setWindowTitle(QString::fromStdString(Main::title));
@@ -42,11 +42,7 @@ MainWindow::MainWindow(GameController& gameController, QWidget* parent)
     resize(sizeHint());
 }
 
-MainWindow::~MainWindow()
-{
-    // The level window is a top-level widget of its own.
-    delete levelWindow;
-}
+MainWindow::~MainWindow() = default;
 
 QAction* MainWindow::addItem(QMenu* menu, const char* text, bool checkable, QActionGroup* group)
 {
@@ -71,8 +67,8 @@ void MainWindow::buildGameBar()
     for (int i = 0; i <= ordinal(PlayersMenuItem::TWO_HUMANS); ++i)
         playerItems[i] = addItem(players, PLAYERS_MENU_TEXTS[i], true, playerGroup);
     playerItems[ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK)]->setChecked(true);
-    selections[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
-    playerModeValue = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
+    choices.windowData[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
+    choices.playerMode = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
     playerItems[ordinal(PlayersMenuItem::REVERSE_BOARD)]
         = addItem(players, PLAYERS_MENU_TEXTS[ordinal(PlayersMenuItem::REVERSE_BOARD)]);
     players->addSeparator();
@@ -85,7 +81,7 @@ void MainWindow::buildGameBar()
         for (int k = 0; k < CLOCK_ITEM_COUNT; ++k)
             clockItems[clock][k] = addItem(clockMenu, CLOCK_MENU_TEXTS[k], true, group);
         clockItems[clock][1]->setChecked(true);
-        selections[ordinal(MenuGroup::CLOCK1_ITEMS) + clock] = 1;
+        choices.windowData[ordinal(MenuGroup::CLOCK1_ITEMS) + clock] = 1;
         playerItems[entry] = players->addMenu(clockMenu);
         QAction* submenu = playerItems[entry];
         connect(submenu, &QAction::triggered, this, [this, submenu] { actionPerformed(submenu); });
@@ -188,7 +184,7 @@ void MainWindow::selectStartLevel()
         index += ordinal(LevelMenuItem::LEVEL_TIME_1);
     }
     levelItems[index]->setChecked(true);
-    selections[ordinal(MenuGroup::LEVEL_ITEMS)] = index;
+    choices.windowData[ordinal(MenuGroup::LEVEL_ITEMS)] = index;
 }
 
 void MainWindow::switchMenuBar(const MenuBar& bar)
@@ -235,19 +231,19 @@ void MainWindow::restoreMenuSelections(const WindowData& values)
         int k = values[group];
         if (k >= 0 && k < CLOCK_ITEM_COUNT) {
             clockItems[clock][k]->setChecked(true);
-            selections[group] = k;
+            choices.windowData[group] = k;
         }
     }
     int level = values[ordinal(MenuGroup::LEVEL_ITEMS)];
     if (level >= 0 && level < countOf<LevelMenuItem>()) {
         levelItems[level]->setChecked(true);
-        selections[ordinal(MenuGroup::LEVEL_ITEMS)] = level;
+        choices.windowData[ordinal(MenuGroup::LEVEL_ITEMS)] = level;
     }
     int player = values[ordinal(MenuGroup::PLAYER_ITEMS)];
     if (player >= 0 && player <= ordinal(PlayersMenuItem::TWO_HUMANS)) {
         playerItems[player]->setChecked(true);
-        selections[ordinal(MenuGroup::PLAYER_ITEMS)] = player;
-        playerModeValue = player;
+        choices.windowData[ordinal(MenuGroup::PLAYER_ITEMS)] = player;
+        choices.playerMode = player;
     }
 }
 

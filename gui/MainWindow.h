@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,16 +30,15 @@ public:
     ~MainWindow() override;
 
     ChessBoarPanel& getBoardPanel() { return *boardPanel; }
-    GameController& getController() { return controller; }
-    LevelSettingsWindow& getLevelWindow() { return *levelWindow; }
+    LevelSettingsWindow& levelSettingsWindow() { return *levelWindow; }
 
     // Adopts the menu selections of a loaded game without firing any action;
     // a value that names no entry keeps the current selection.
     void restoreMenuSelections(const WindowData& values) override;
     // Enables and shows the frame again and repaints the panel (the level window closing).
     void restoreFrame();
-    const WindowData& windowData() const { return selections; }
-    int playerMode() const { return playerModeValue; }
+    const WindowData& windowData() const { return choices.windowData; }
+    int playerMode() const { return choices.playerMode; }
 
     // Menu actions.
     void actionPerformed(QAction* source);
@@ -68,7 +68,7 @@ public:
     // How the process ends when the user leaves; the program exits, tests record.
     void setExitFunction(std::function<void(int)> exit) { exitProcess = std::move(exit); }
 
-    // The five depth levels' and the seven clock levels' settings.
+    // The seven depth levels' and the seven clock levels' settings.
     static constexpr int levelDepth[7] = { 1, 2, 4, 1, 2, 3, 4 };
     static constexpr bool levelQuiescence[7] = { false, false, false, true, true, true, true };
     static constexpr int levelMistakes[7] = { 0, 0, 3, 0, 0, 0, 0 };
@@ -114,7 +114,8 @@ private:
 
     GameController& controller;
     ChessBoarPanel* boardPanel = nullptr;
-    LevelSettingsWindow* levelWindow = nullptr;
+    // A window of its own, not a child of this one.
+    std::unique_ptr<LevelSettingsWindow> levelWindow;
 
     MenuBar gameBar;
     MenuBar editBar;
@@ -137,8 +138,13 @@ private:
     std::array<QAction*, countOf<CastlingMenuItem>()> castlingBoxes {};
     std::array<QAction*, EN_PASSANT_ITEM_COUNT> enPassantItems {};
 
-    int playerModeValue = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
-    WindowData selections {};
+    // The menus' choices: the selected entry per menu group, saved with a
+    // game, and the player choice last applied (a repeated one is ignored).
+    struct Choices {
+        WindowData windowData {};
+        int playerMode = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
+    };
+    Choices choices;
     std::optional<std::string> lastLoadFile;
     std::optional<std::string> lastSaveFile;
     std::function<void(int)> exitProcess;

@@ -83,12 +83,12 @@ void MainWindow::actionPerformed(QAction* source)
             setComputerPlaysBlack();
             break;
         case PlayersMenuItem::TWO_HUMANS:
-            if (playerModeValue == ordinal(PlayersMenuItem::TWO_HUMANS))
+            if (choices.playerMode == ordinal(PlayersMenuItem::TWO_HUMANS))
                 break;
             boardPanel->cancelInput();
-            selections[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::TWO_HUMANS);
+            choices.windowData[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::TWO_HUMANS);
             controller.setTwoHumans(true);
-            playerModeValue = ordinal(PlayersMenuItem::TWO_HUMANS);
+            choices.playerMode = ordinal(PlayersMenuItem::TWO_HUMANS);
             break;
         case PlayersMenuItem::REVERSE_BOARD:
             boardPanel->toggleReversed();
@@ -101,7 +101,7 @@ void MainWindow::actionPerformed(QAction* source)
     for (int clock = 0; clock < 2; ++clock) {
         if (int k = indexIn(clockItems[clock], source); k >= 0) {
             controller.setClock(clock, CLOCK_ITEM_MILLIS[k], CLOCK_ITEM_DIRECTION[k]);
-            selections[ordinal(MenuGroup::CLOCK1_ITEMS) + clock] = k;
+            choices.windowData[ordinal(MenuGroup::CLOCK1_ITEMS) + clock] = k;
             boardPanel->update();
             return;
         }
@@ -113,7 +113,7 @@ void MainWindow::actionPerformed(QAction* source)
         } else if (i <= ordinal(LevelMenuItem::LEVEL_TIME_7)) {
             chooseClockLevel(i - ordinal(LevelMenuItem::LEVEL_TIME_1));
         } else {
-            selections[ordinal(MenuGroup::LEVEL_ITEMS)] = ordinal(LevelMenuItem::CUSTOM_LEVEL);
+            choices.windowData[ordinal(MenuGroup::LEVEL_ITEMS)] = ordinal(LevelMenuItem::CUSTOM_LEVEL);
             setEnabled(false);
             levelWindow->showSettings();
         }
@@ -265,26 +265,26 @@ void MainWindow::newGame()
 
 void MainWindow::setComputerPlaysWhite()
 {
-    if (playerModeValue == ordinal(PlayersMenuItem::COMPUTER_PLAYS_WHITE))
+    if (choices.playerMode == ordinal(PlayersMenuItem::COMPUTER_PLAYS_WHITE))
         return;
     boardPanel->cancelInput();
-    selections[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::COMPUTER_PLAYS_WHITE);
+    choices.windowData[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::COMPUTER_PLAYS_WHITE);
     controller.setComputerSide(0);
     controller.setTwoHumans(false);
     controller.resumePlay();
-    playerModeValue = ordinal(PlayersMenuItem::COMPUTER_PLAYS_WHITE);
+    choices.playerMode = ordinal(PlayersMenuItem::COMPUTER_PLAYS_WHITE);
 }
 
 void MainWindow::setComputerPlaysBlack()
 {
-    if (playerModeValue == ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK))
+    if (choices.playerMode == ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK))
         return;
     boardPanel->cancelInput();
-    selections[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
+    choices.windowData[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
     controller.setComputerSide(1);
     controller.setTwoHumans(false);
     controller.resumePlay();
-    playerModeValue = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
+    choices.playerMode = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
 }
 
 void MainWindow::chooseDepthLevel(int index)
@@ -300,7 +300,7 @@ void MainWindow::chooseDepthLevel(int index)
     setPruning(engine, false);
     engine.setThreadCount(game.workerCount());
     resetHumanClockToStopwatch();
-    selections[ordinal(MenuGroup::LEVEL_ITEMS)] = index;
+    choices.windowData[ordinal(MenuGroup::LEVEL_ITEMS)] = index;
 }
 
 void MainWindow::chooseClockLevel(int index)
@@ -315,14 +315,14 @@ void MainWindow::chooseClockLevel(int index)
     engine.setUseOpeningBook(true);
     setPruning(engine, true);
     engine.setThreadCount(game.workerCount());
-    selections[ordinal(MenuGroup::LEVEL_ITEMS)] = ordinal(LevelMenuItem::LEVEL_TIME_1) + index;
+    choices.windowData[ordinal(MenuGroup::LEVEL_ITEMS)] = ordinal(LevelMenuItem::LEVEL_TIME_1) + index;
 }
 
 void MainWindow::resetHumanClockToStopwatch()
 {
     controller.resetClock1ToStopwatch();
     clockItems[0][STOPWATCH_ITEM]->setChecked(true);
-    selections[ordinal(MenuGroup::CLOCK1_ITEMS)] = STOPWATCH_ITEM;
+    choices.windowData[ordinal(MenuGroup::CLOCK1_ITEMS)] = STOPWATCH_ITEM;
 }
 
 void MainWindow::applyCastlingBoxes()

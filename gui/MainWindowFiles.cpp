@@ -108,7 +108,7 @@ void MainWindow::saveAction()
         && controller.dialogs().question("File already exists. Do you want to replace it?") != Dialogs::Answer::YES) {
         return;
     }
-    if (std::optional<std::string> failure = controller.saveGame(name, false, selections))
+    if (std::optional<std::string> failure = controller.saveGame(name, false, choices.windowData))
         controller.dialogs().error(*failure);
     lastSaveFile = *chosen;
 }
@@ -129,7 +129,7 @@ void MainWindow::exitGame()
 
 void MainWindow::quitAndSave()
 {
-    if (std::optional<std::string> failure = controller.prepareQuit(selections)) {
+    if (std::optional<std::string> failure = controller.prepareQuit(choices.windowData)) {
         // The game would be lost: No goes back to it, so that it can be saved elsewhere.
         if (controller.dialogs().question("The game could not be saved: " + *failure + ".\nQuit anyway?")
             != Dialogs::Answer::YES)

@@ -17,21 +17,21 @@ TEST_F(PanelLayoutTest, PreferredSizeLaysOutSquaresOf72)
 {
     EXPECT_EQ(panel->sizeHint(), QSize(612, 666));
     showPanel();
-    EXPECT_EQ(panel->squareSize(), 72);
-    EXPECT_EQ(panel->marginSize(), 18);
-    EXPECT_EQ(panel->boardLeft(), 18);
-    EXPECT_EQ(panel->boardTop(), 72);
-    EXPECT_EQ(panel->areaTop(), 0);
-    EXPECT_EQ(panel->boardPixels(), 576);
-    EXPECT_EQ(panel->promotionStripX(), 18 + 144);
-    EXPECT_EQ(panel->promotionStripY(), 0);
-    EXPECT_EQ(panel->coordinateFont().family(), "Arial");
-    EXPECT_EQ(panel->coordinateFont().pointSize(), 14);
-    EXPECT_EQ(panel->infoFont().pointSize(), 27);
-    EXPECT_FALSE(panel->coordinateFont().bold());
-    EXPECT_FALSE(panel->coordinateFont().italic());
+    EXPECT_EQ(panel->panelLayout().squareSize, 72);
+    EXPECT_EQ(panel->panelLayout().marginSize, 18);
+    EXPECT_EQ(panel->panelLayout().boardLeft, 18);
+    EXPECT_EQ(panel->panelLayout().boardTop, 72);
+    EXPECT_EQ(panel->panelLayout().areaTop, 0);
+    EXPECT_EQ(panel->panelLayout().boardPixels, 576);
+    EXPECT_EQ(panel->panelLayout().promotionStripX, 18 + 144);
+    EXPECT_EQ(panel->panelLayout().promotionStripY, 0);
+    EXPECT_EQ(panel->panelLayout().coordinateFont.family(), "Arial");
+    EXPECT_EQ(panel->panelLayout().coordinateFont.pointSize(), 14);
+    EXPECT_EQ(panel->panelLayout().infoFont.pointSize(), 27);
+    EXPECT_FALSE(panel->panelLayout().coordinateFont.bold());
+    EXPECT_FALSE(panel->panelLayout().coordinateFont.italic());
     // Drawn with Arial's metrics: fontconfig maps it to Liberation Sans.
-    std::string drawn = QFontInfo(panel->coordinateFont()).family().toStdString();
+    std::string drawn = QFontInfo(panel->panelLayout().coordinateFont).family().toStdString();
     EXPECT_TRUE(drawn == "Arial" || drawn == "Liberation Sans") << drawn;
 }
 
@@ -62,13 +62,13 @@ TEST_F(PanelLayoutTest, AreaKeepsItsAspectAndIsCentred)
         panel->resize(c.width, c.height);
         QCoreApplication::processEvents();
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        EXPECT_EQ(panel->squareSize(), c.square);
-        EXPECT_EQ(panel->marginSize(), c.margin);
-        EXPECT_EQ(panel->boardLeft(), c.left);
-        EXPECT_EQ(panel->boardTop(), c.top);
-        EXPECT_EQ(panel->areaTop(), c.areaTop);
-        EXPECT_EQ(panel->boardPixels(), c.board);
-        EXPECT_EQ(panel->promotionStripY(), c.areaTop);
+        EXPECT_EQ(panel->panelLayout().squareSize, c.square);
+        EXPECT_EQ(panel->panelLayout().marginSize, c.margin);
+        EXPECT_EQ(panel->panelLayout().boardLeft, c.left);
+        EXPECT_EQ(panel->panelLayout().boardTop, c.top);
+        EXPECT_EQ(panel->panelLayout().areaTop, c.areaTop);
+        EXPECT_EQ(panel->panelLayout().boardPixels, c.board);
+        EXPECT_EQ(panel->panelLayout().promotionStripY, c.areaTop);
     }
 }
 
@@ -78,9 +78,9 @@ TEST_F(PanelLayoutTest, SqueezedPanelKeepsValidFontsAndIgnoresInput)
     showPanel();
     panel->resize(1, 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(panel->squareSize(), 0);
-    EXPECT_GE(panel->coordinateFont().pointSize(), 1);
-    EXPECT_GE(panel->infoFont().pointSize(), 1);
+    EXPECT_EQ(panel->panelLayout().squareSize, 0);
+    EXPECT_GE(panel->panelLayout().coordinateFont.pointSize(), 1);
+    EXPECT_GE(panel->panelLayout().infoFont.pointSize(), 1);
     QImage image(1, 1, QImage::Format_RGB32);
     panel->render(&image);
     QTest::mousePress(panel.get(), Qt::LeftButton, {}, QPoint(0, 0));

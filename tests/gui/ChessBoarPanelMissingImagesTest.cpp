@@ -27,8 +27,9 @@ protected:
     // The centre and the top-left corner of a display cell.
     QPoint cellCentre(int column, int row) const
     {
-        int s = panel->squareSize();
-        return { panel->boardLeft() + column * s + s / 2, panel->boardTop() + (7 - row) * s + s / 2 };
+        int s = panel->panelLayout().squareSize;
+        return { panel->panelLayout().boardLeft + column * s + s / 2,
+            panel->panelLayout().boardTop + (7 - row) * s + s / 2 };
     }
 
     std::vector<std::string> messages;
@@ -69,8 +70,9 @@ TEST_F(MissingImagesTest, EveryModeStillPaintsAndPlays)
     // The replay buttons are drawn plainly so that they can still be found.
     panel->setMode(PanelMode::REPLAY);
     QImage image = picture();
-    const int s = panel->squareSize();
-    QPoint play(panel->boardLeft() + (2 * 3 * s) / 3 + s / 6 + 2 * s + 2, panel->boardTop() - (3 * s) / 4 + 2);
+    const int s = panel->panelLayout().squareSize;
+    QPoint play(panel->panelLayout().boardLeft + (2 * 3 * s) / 3 + s / 6 + 2 * s + 2,
+        panel->panelLayout().boardTop - (3 * s) / 4 + 2);
     EXPECT_EQ(pixel(image, play), QColor(255, 128, 64));
     QPoint next(play.x() + (2 * s) / 3, play.y());
     EXPECT_NE(pixel(image, next), background);
@@ -95,7 +97,8 @@ TEST_F(MissingImagesTest, EveryModeStillPaintsAndPlays)
     // On the wooden board's background, the strip's own colour shows.
     panel->setBoardKind(BOARD_WOODEN1);
     image = picture();
-    EXPECT_EQ(pixel(image, QPoint(panel->promotionStripX() + 2, panel->promotionStripY() + 2)), QColor(64, 128, 255));
+    EXPECT_EQ(pixel(image, QPoint(panel->panelLayout().promotionStripX + 2, panel->panelLayout().promotionStripY + 2)),
+        QColor(64, 128, 255));
     click(stripCell(*panel, 1));
     EXPECT_EQ(controller->pieceAt(4, 7), 'R');
     EXPECT_EQ(messages.size(), 1u);

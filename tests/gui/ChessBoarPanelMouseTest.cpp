@@ -24,10 +24,10 @@ protected:
 TEST_F(PanelMouseTest, IllegalAndOffBoardDropsSnapBack)
 {
     const std::string start = boardText();
-    const int s = panel->squareSize();
-    const int left = panel->boardLeft();
-    const int top = panel->boardTop();
-    const int far = left + panel->boardPixels();
+    const int s = panel->panelLayout().squareSize;
+    const int left = panel->panelLayout().boardLeft;
+    const int top = panel->panelLayout().boardTop;
+    const int far = left + panel->panelLayout().boardPixels;
     const QPoint offBoard[] = {
         { left - 1, top + s / 2 }, // just left of a8
         { left + 4 * s, top - 1 }, // just above e8
@@ -58,10 +58,12 @@ TEST_F(PanelMouseTest, IllegalAndOffBoardDropsSnapBack)
 
 TEST_F(PanelMouseTest, PressesOutsideTheBoardStartNoDrag)
 {
-    const int s = panel->squareSize();
-    QTest::mousePress(panel.get(), Qt::LeftButton, {}, QPoint(panel->boardLeft() - 2, panel->boardTop() + s));
+    const int s = panel->panelLayout().squareSize;
+    QTest::mousePress(
+        panel.get(), Qt::LeftButton, {}, QPoint(panel->panelLayout().boardLeft - 2, panel->panelLayout().boardTop + s));
     EXPECT_FALSE(panel->isDragging());
-    QTest::mouseRelease(panel.get(), Qt::LeftButton, {}, QPoint(panel->boardLeft() - 2, panel->boardTop() + s));
+    QTest::mouseRelease(
+        panel.get(), Qt::LeftButton, {}, QPoint(panel->panelLayout().boardLeft - 2, panel->panelLayout().boardTop + s));
     // The palette and the replay buttons belong to other modes.
     click(paletteCell(*panel, 3));
     click(replayButton(*panel, 4));
@@ -141,9 +143,9 @@ TEST_P(PromotionTest, StripChoosesThePiece)
     ASSERT_TRUE(panel->isPromotionPending());
     EXPECT_TRUE(controller->historyCopy().empty());
     // Beside the strip, or pressed on one cell and released on another: no choice.
-    const int s = panel->squareSize();
-    click(QPoint(panel->promotionStripX() + 4 * s + 1, panel->promotionStripY() + s / 2));
-    click(QPoint(panel->promotionStripX() + s, panel->promotionStripY() + s));
+    const int s = panel->panelLayout().squareSize;
+    click(QPoint(panel->panelLayout().promotionStripX + 4 * s + 1, panel->panelLayout().promotionStripY + s / 2));
+    click(QPoint(panel->panelLayout().promotionStripX + s, panel->panelLayout().promotionStripY + s));
     QTest::mousePress(panel.get(), Qt::LeftButton, {}, stripCell(*panel, cell));
     QTest::mouseRelease(panel.get(), Qt::LeftButton, {}, stripCell(*panel, (cell + 1) % 4));
     // Drags are ignored while the strip waits.
@@ -215,7 +217,8 @@ TEST_F(PanelMouseWorkersTest, EditBoardPaletteDragsAndRightClicks)
     drag(paletteCell(*panel, BLACK_QUEN), squareCentre("a3"));
     EXPECT_EQ(controller->pieceAt(0, 2), 'q');
     std::string before = boardText();
-    drag(paletteCell(*panel, WHITE_KING), QPoint(panel->boardLeft() - 2, panel->boardTop() + 10));
+    drag(paletteCell(*panel, WHITE_KING),
+        QPoint(panel->panelLayout().boardLeft - 2, panel->panelLayout().boardTop + 10));
     EXPECT_EQ(boardText(), before);
     // Presses between the palette cells' ends pick nothing.
     QTest::mousePress(panel.get(), Qt::LeftButton, {}, paletteCell(*panel, 12));
@@ -230,20 +233,21 @@ TEST_F(PanelMouseWorkersTest, EditBoardPaletteDragsAndRightClicks)
     drag("c3", "c3");
     EXPECT_EQ(controller->pieceAt(2, 2), 'N');
     drag(squareCentre("c3"),
-        QPoint(panel->boardLeft() + 2 * panel->squareSize(), panel->boardTop() + panel->boardPixels() + 1));
+        QPoint(panel->panelLayout().boardLeft + 2 * panel->panelLayout().squareSize,
+            panel->panelLayout().boardTop + panel->panelLayout().boardPixels + 1));
     EXPECT_EQ(controller->pieceAt(2, 2), '.');
     click(squareCentre("d3"), Qt::RightButton);
     EXPECT_EQ(controller->pieceAt(3, 2), '.');
     // Right clicks beside the board do nothing.
     before = boardText();
-    click(QPoint(panel->boardLeft() - 2, panel->boardTop() + 10), Qt::RightButton);
+    click(QPoint(panel->panelLayout().boardLeft - 2, panel->panelLayout().boardTop + 10), Qt::RightButton);
     EXPECT_EQ(boardText(), before);
 
     // Turned, the bottom-left cell holds h8.
     panel->toggleReversed();
-    const int s = panel->squareSize();
-    QPoint bottomLeft(panel->boardLeft() + s / 2, panel->boardTop() + 7 * s + s / 2);
-    drag(bottomLeft, QPoint(panel->boardLeft() - 2, bottomLeft.y()));
+    const int s = panel->panelLayout().squareSize;
+    QPoint bottomLeft(panel->panelLayout().boardLeft + s / 2, panel->panelLayout().boardTop + 7 * s + s / 2);
+    drag(bottomLeft, QPoint(panel->panelLayout().boardLeft - 2, bottomLeft.y()));
     EXPECT_EQ(controller->pieceAt(7, 7), '.');
     EXPECT_TRUE(gametest::workersInStep(*game));
     EXPECT_FALSE(controller->isThinking());
@@ -290,9 +294,9 @@ TEST_F(ReplayButtonsTest, ButtonsWalkTheLoadedGame)
     EXPECT_EQ(panel->animRemaining(), 250);
 
     // Beside the row of buttons, and past the last one, nothing happens.
-    const int s = panel->squareSize();
-    click(QPoint(replayButton(*panel, NEXT).x(), panel->boardTop() - s / 4));
-    click(QPoint(replayButton(*panel, NEXT).x(), panel->boardTop() - (3 * s) / 4 - 1));
+    const int s = panel->panelLayout().squareSize;
+    click(QPoint(replayButton(*panel, NEXT).x(), panel->panelLayout().boardTop - s / 4));
+    click(QPoint(replayButton(*panel, NEXT).x(), panel->panelLayout().boardTop - (3 * s) / 4 - 1));
     click(replayButton(*panel, 6));
     EXPECT_EQ(played(), 3u);
     EXPECT_TRUE(dialogs.allCalls().empty());

@@ -45,12 +45,12 @@ protected:
     // The top-left corner of a display cell.
     QPoint cellCorner(int column, int row) const
     {
-        int s = panel->squareSize();
-        return { panel->boardLeft() + column * s, panel->boardTop() + (7 - row) * s };
+        int s = panel->panelLayout().squareSize;
+        return { panel->panelLayout().boardLeft + column * s, panel->panelLayout().boardTop + (7 - row) * s };
     }
     QPoint cellCentre(int column, int row) const
     {
-        int s = panel->squareSize();
+        int s = panel->panelLayout().squareSize;
         return cellCorner(column, row) + QPoint(s / 2, s / 2);
     }
     QPoint displayCellOf(int file, int rank) const
@@ -83,7 +83,7 @@ TEST_F(PanelPaintTest, SquaresShowTheirTexturesWithA1AndH8Dark)
             for (int column = 0; column < 8; ++column) {
                 for (int row = 0; row < 8; ++row) {
                     QPoint corner = cellCorner(column, row);
-                    int s = panel->squareSize();
+                    int s = panel->panelLayout().squareSize;
                     for (QPoint inside : { corner, corner + QPoint(s - 1, s - 1), corner + QPoint(s / 2, s / 3) })
                         ASSERT_EQ(image.pixelColor(inside), squareColour(column, row)) << column << ", " << row;
                 }
@@ -97,8 +97,9 @@ TEST_F(PanelPaintTest, SquaresShowTheirTexturesWithA1AndH8Dark)
                 QPoint cell = displayCellOf(square[0] - 'a', square[1] - '1');
                 EXPECT_EQ((cell.x() + cell.y()) % 2, 0);
             }
-            EXPECT_EQ(
-                image.pixelColor(panel->boardLeft() + panel->boardPixels() + 2, panel->boardTop() + 2), background());
+            EXPECT_EQ(image.pixelColor(panel->panelLayout().boardLeft + panel->panelLayout().boardPixels + 2,
+                          panel->panelLayout().boardTop + 2),
+                background());
         }
     }
 }
@@ -132,8 +133,8 @@ TEST_F(PanelPaintTest, EveryPieceStandsOnItsSquareInEverySet)
 
 TEST_F(PanelPaintTest, BigPiecesReachIntoTheInfoRow)
 {
-    const int s = panel->squareSize();
-    QPoint aboveA8(centreOf("a8").x(), panel->boardTop() - s / 8);
+    const int s = panel->panelLayout().squareSize;
+    QPoint aboveA8(centreOf("a8").x(), panel->panelLayout().boardTop - s / 8);
     panel->setPieceSet(PIECES_3D_BIG);
     EXPECT_EQ(picture().pixelColor(aboveA8), pieceColour(BLACK_ROOK, PIECES_3D_BIG));
     panel->setPieceSet(PIECES_3D_MEDIUM);
@@ -143,7 +144,7 @@ TEST_F(PanelPaintTest, BigPiecesReachIntoTheInfoRow)
 TEST_F(PanelPaintTest, LastMoveIsFramedOnBothSquares)
 {
     ASSERT_EQ(controller->requestUserMove(6, 0, 5, 2), 1); // g1f3
-    const int s = panel->squareSize();
+    const int s = panel->panelLayout().squareSize;
     const int t = (s + 4) / 8;
     for (bool reversedBoard : { false, true }) {
         SCOPED_TRACE(reversedBoard ? "reversed" : "white below");
@@ -213,7 +214,7 @@ TEST_F(PanelPaintTest, FinishedSlideDuringAutoPlayAsksForTheNextMove)
 
 TEST_F(PanelPaintTest, PromotionStripShowsThePiecesOfTheSideToMove)
 {
-    const int s = panel->squareSize();
+    const int s = panel->panelLayout().squareSize;
     const QColor strip(64, 128, 255);
     panel->setBoardKind(BOARD_WOODEN1);
     for (int side : { 0, 1 }) {
@@ -226,7 +227,7 @@ TEST_F(PanelPaintTest, PromotionStripShowsThePiecesOfTheSideToMove)
         drag(side == 0 ? "e7" : "d2", side == 0 ? "e8" : "d1");
         ASSERT_TRUE(panel->isPromotionPending());
         QImage image = picture();
-        const QPoint corner(panel->promotionStripX(), panel->promotionStripY());
+        const QPoint corner(panel->panelLayout().promotionStripX, panel->panelLayout().promotionStripY);
         EXPECT_EQ(image.pixelColor(corner + QPoint(1, 1)), strip);
         EXPECT_EQ(image.pixelColor(corner + QPoint(4 * s - 1, s - 1)), strip);
         const int order[4] = { WHITE_QUEN, WHITE_ROOK, WHITE_KNIGHT, WHITE_BISHOP };
@@ -260,14 +261,15 @@ TEST_F(PanelPaintTest, DraggedPieceFollowsTheMouse)
 
 TEST_F(PanelPaintTest, EditPaletteShowsTheTwelve3DPieces)
 {
-    const int s = panel->squareSize();
+    const int s = panel->panelLayout().squareSize;
     panel->setPieceSet(PIECES_CLASSIC1);
     panel->setMode(PanelMode::EDIT_BOARD);
     for (int detail : { 0, 1 }) {
         panel->setImageDetail(detail);
         QImage image = picture();
         for (int k = 0; k < COUNT; ++k) {
-            QPoint centre(panel->boardLeft() + s + k * (s / 2) + s / 4, panel->boardTop() - s / 2);
+            QPoint centre(
+                panel->panelLayout().boardLeft + s + k * (s / 2) + s / 4, panel->panelLayout().boardTop - s / 2);
             EXPECT_EQ(image.pixelColor(centre), pieceColour(k, PIECES_3D_SMALL)) << k;
         }
     }
@@ -275,19 +277,21 @@ TEST_F(PanelPaintTest, EditPaletteShowsTheTwelve3DPieces)
     panel->setAntialiasing(false);
     QImage image = picture();
     QColor info(192, 255, 128);
-    for (int y = panel->areaTop(); y < panel->boardTop(); ++y) {
+    for (int y = panel->panelLayout().areaTop; y < panel->panelLayout().boardTop; ++y) {
         for (int x = 0; x < panel->width(); ++x)
             ASSERT_NE(image.pixelColor(x, y), info) << x << ", " << y;
     }
     panel->setMode(PanelMode::GAME);
-    EXPECT_EQ(picture().pixelColor(panel->boardLeft() + s + s / 4, panel->boardTop() - s / 2), background());
+    EXPECT_EQ(picture().pixelColor(panel->panelLayout().boardLeft + s + s / 4, panel->panelLayout().boardTop - s / 2),
+        background());
 }
 
 TEST_F(PanelPaintTest, ReplayButtonsAndThePlayHighlight)
 {
-    const int s = panel->squareSize();
+    const int s = panel->panelLayout().squareSize;
     auto corner = [&](int k) {
-        return QPoint(panel->boardLeft() + (2 * k * s) / 3 + s / 6 + 2 * s, panel->boardTop() - (3 * s) / 4);
+        return QPoint(panel->panelLayout().boardLeft + (2 * k * s) / 3 + s / 6 + 2 * s,
+            panel->panelLayout().boardTop - (3 * s) / 4);
     };
     panel->setMode(PanelMode::REPLAY);
     ASSERT_TRUE(panel->isPlaying());
@@ -315,11 +319,14 @@ std::set<QRgb> coloursIn(const QImage& image, const QRect& area)
 
 TEST_F(PanelPaintTest, CoordinatesAndClocksInTheirColoursAndAntialiasing)
 {
-    const int s = panel->squareSize();
-    const int m = panel->marginSize();
-    const QRect leftMargin(panel->boardLeft() - m, panel->boardTop(), m, panel->boardPixels());
-    const QRect bottomMargin(panel->boardLeft(), panel->boardTop() + panel->boardPixels(), panel->boardPixels(), m);
-    const QRect infoRow(panel->boardLeft(), panel->areaTop(), panel->boardPixels(), s);
+    const int s = panel->panelLayout().squareSize;
+    const int m = panel->panelLayout().marginSize;
+    const QRect leftMargin(
+        panel->panelLayout().boardLeft - m, panel->panelLayout().boardTop, m, panel->panelLayout().boardPixels);
+    const QRect bottomMargin(panel->panelLayout().boardLeft,
+        panel->panelLayout().boardTop + panel->panelLayout().boardPixels, panel->panelLayout().boardPixels, m);
+    const QRect infoRow(
+        panel->panelLayout().boardLeft, panel->panelLayout().areaTop, panel->panelLayout().boardPixels, s);
     for (int kind : { BOARD_STONE, BOARD_WOODEN2 }) {
         panel->setBoardKind(kind);
         const QRgb coordinate = kind == BOARD_STONE ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
@@ -347,16 +354,19 @@ TEST_F(PanelPaintTest, CoordinatesAndClocksInTheirColoursAndAntialiasing)
                 rightmost = x;
         }
     }
-    EXPECT_GE(rightmost, panel->boardLeft() + panel->boardPixels() - 4);
+    EXPECT_GE(rightmost, panel->panelLayout().boardLeft + panel->panelLayout().boardPixels - 4);
 }
 
 TEST_F(PanelPaintTest, TurnedBoardRunsItsDigitsDownAndItsLettersBack)
 {
-    const int s = panel->squareSize();
-    const int m = panel->marginSize();
-    auto digitCell = [&](int fromTop) { return QRect(panel->boardLeft() - m, panel->boardTop() + fromTop * s, m, s); };
+    const int s = panel->panelLayout().squareSize;
+    const int m = panel->panelLayout().marginSize;
+    auto digitCell = [&](int fromTop) {
+        return QRect(panel->panelLayout().boardLeft - m, panel->panelLayout().boardTop + fromTop * s, m, s);
+    };
     auto letterCell = [&](int fromLeft) {
-        return QRect(panel->boardLeft() + fromLeft * s, panel->boardTop() + panel->boardPixels(), s, m);
+        return QRect(panel->panelLayout().boardLeft + fromLeft * s,
+            panel->panelLayout().boardTop + panel->panelLayout().boardPixels, s, m);
     };
     QImage normal = picture();
     panel->setReversed(true);

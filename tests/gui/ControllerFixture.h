@@ -27,7 +27,6 @@
 
 namespace guitest {
 
-
 // Serves the event loop until done() holds or timeoutMs passed.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
 {
@@ -41,7 +40,8 @@ protected:
     void SetUp() override
     {
         Main::setInterfaceMode(InterfaceMode::GRAPHIC);
-        Main::setErrorDialog([this](const std::string& text) { EventThreadDispatcher::run([&] { dialogs.error(text); }); });
+        Main::setErrorDialog(
+            [this](const std::string& text) { EventThreadDispatcher::run([&] { dialogs.error(text); }); });
     }
     void TearDown() override { Main::setErrorDialog(nullptr); }
 

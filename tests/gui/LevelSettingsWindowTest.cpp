@@ -516,7 +516,7 @@ TEST_F(LevelSettingsWindowTest, TheProcessorListStopsAtTheMachineAndAt32)
 TEST_F(LevelSettingsWindowTest, CustomLevelOpensTheWindowOverTheDisabledFrame)
 {
     setEverything(true, LevelMode::TIME_AND_DEPTH);
-    LevelSettingsWindow& own = window->getLevelWindow();
+    LevelSettingsWindow& own = window->levelSettingsWindow();
     window->levelItem(LevelMenuItem::CUSTOM_LEVEL)->trigger();
     EXPECT_FALSE(window->isEnabled());
     EXPECT_TRUE(own.isVisible());

@@ -173,7 +173,7 @@ TEST_F(MainWindowActionsTest, CustomLevelOpensTheLevelWindowOverADisabledFrame)
     trigger(window->levelItem(LevelMenuItem::CUSTOM_LEVEL));
     EXPECT_EQ(window->windowData()[2], 14);
     EXPECT_FALSE(window->isEnabled());
-    EXPECT_TRUE(window->getLevelWindow().isVisible());
+    EXPECT_TRUE(window->levelSettingsWindow().isVisible());
     window->restoreFrame();
     EXPECT_TRUE(window->isEnabled());
 }

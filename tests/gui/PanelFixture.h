@@ -54,8 +54,9 @@ protected:
     {
         int column = panel->isReversed() ? 7 - file : file;
         int rowFromTop = panel->isReversed() ? rank : 7 - rank;
-        int s = panel->squareSize();
-        return { panel->boardLeft() + column * s + s / 2, panel->boardTop() + rowFromTop * s + s / 2 };
+        int s = panel->panelLayout().squareSize;
+        return { panel->panelLayout().boardLeft + column * s + s / 2,
+            panel->panelLayout().boardTop + rowFromTop * s + s / 2 };
     }
     // Square names as in "e2".
     QPoint squareCentre(const char* name) const { return squareCentre(name[0] - 'a', name[1] - '1'); }
@@ -107,20 +108,21 @@ protected:
 // Centres of a promotion strip cell, a palette piece and a replay button.
 inline QPoint stripCell(const ChessBoarPanel& panel, int cell)
 {
-    int s = panel.squareSize();
-    return { panel.promotionStripX() + cell * s + s / 2, panel.promotionStripY() + s / 2 };
+    int s = panel.panelLayout().squareSize;
+    return { panel.panelLayout().promotionStripX + cell * s + s / 2, panel.panelLayout().promotionStripY + s / 2 };
 }
 
 inline QPoint paletteCell(const ChessBoarPanel& panel, int piece)
 {
-    int s = panel.squareSize();
-    return { panel.boardLeft() + s + piece * (s / 2) + s / 4, panel.boardTop() - s / 2 };
+    int s = panel.panelLayout().squareSize;
+    return { panel.panelLayout().boardLeft + s + piece * (s / 2) + s / 4, panel.panelLayout().boardTop - s / 2 };
 }
 
 inline QPoint replayButton(const ChessBoarPanel& panel, int button)
 {
-    int s = panel.squareSize();
-    return { panel.boardLeft() + (2 * button * s) / 3 + s / 6 + 2 * s + s / 4, panel.boardTop() - s / 2 };
+    int s = panel.panelLayout().squareSize;
+    return { panel.panelLayout().boardLeft + (2 * button * s) / 3 + s / 6 + 2 * s + s / 4,
+        panel.panelLayout().boardTop - s / 2 };
 }
 
 // A loaded game of four moves, replayed from its start, with an animation

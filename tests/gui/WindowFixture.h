@@ -37,12 +37,13 @@ protected:
     QPoint centre(int file, int rank)
     {
         ChessBoarPanel& panel = ui->window().getBoardPanel();
-        int s = panel.squareSize();
+        int s = panel.panelLayout().squareSize;
         if (panel.isReversed()) {
             file = 7 - file;
             rank = 7 - rank;
         }
-        return { panel.boardLeft() + file * s + s / 2, panel.boardTop() + (7 - rank) * s + s / 2 };
+        return { panel.panelLayout().boardLeft + file * s + s / 2,
+            panel.panelLayout().boardTop + (7 - rank) * s + s / 2 };
     }
     void drag(int fromFile, int fromRank, int toFile, int toRank)
     {

@@ -45,9 +45,9 @@ protected:
     }
     void clickReplayButton(int button)
     {
-        int s = panel().squareSize();
-        QPoint centre(panel().boardLeft() + (2 * button * s) / 3 + s / 6 + 2 * s + s / 4,
-            panel().boardTop() - (3 * s) / 4 + s / 4);
+        int s = panel().panelLayout().squareSize;
+        QPoint centre(panel().panelLayout().boardLeft + (2 * button * s) / 3 + s / 6 + 2 * s + s / 4,
+            panel().panelLayout().boardTop - (3 * s) / 4 + s / 4);
         QTest::mouseClick(&panel(), Qt::LeftButton, Qt::NoModifier, centre);
     }
 };

@@ -69,10 +69,10 @@ private:
     QPoint centre(int file, int rank)
     {
         ChessBoarPanel& panel = ui.window().getBoardPanel();
-        int s = panel.squareSize();
+        int s = panel.panelLayout().squareSize;
         int column = panel.isReversed() ? 7 - file : file;
         int row = panel.isReversed() ? rank : 7 - rank;
-        return { panel.boardLeft() + column * s + s / 2, panel.boardTop() + row * s + s / 2 };
+        return { panel.panelLayout().boardLeft + column * s + s / 2, panel.panelLayout().boardTop + row * s + s / 2 };
     }
 
     GameUserInterface& ui;
