@@ -42,7 +42,7 @@ TEST_F(GameFilesTest, SavingAndLoadingBringsBackEveryStateLine)
 {
     // Two humans, clock 2 counting up, a depth level (clock 1 becomes a stopwatch), three moves.
     window->actionPerformed(window->playerItem(PlayersMenuItem::TWO_HUMANS));
-    window->actionPerformed(window->clockItem(1, STOPWATCH_ITEM));
+    window->actionPerformed(window->clockItem(1, guitest::STOPER_ITEM));
     window->actionPerformed(window->clockItem(0, 2));
     window->actionPerformed(window->levelItem(LevelMenuItem::LEVEL_3));
     play("e2e4");

@@ -14,6 +14,9 @@
 
 namespace guitest {
 
+// "Stoper", the ninth item of a human clock menu.
+inline constexpr int STOPER_ITEM = 8;
+
 class MainWindowFixture : public ControllerFixture {
 protected:
     explicit MainWindowFixture(int workers = 2)

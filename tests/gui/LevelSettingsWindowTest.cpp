@@ -419,11 +419,11 @@ TEST_F(LevelSettingsWindowTest, OkWithADepthLimitSwitchesPruningOffAndMakesClock
             EXPECT_EQ(controller->clockDirection(0), 1);
             EXPECT_EQ(controller->clockMillis(0), 0);
             EXPECT_TRUE(controller->clockRunning(0));
-            EXPECT_TRUE(window->clockItem(0, STOPWATCH_ITEM)->isChecked());
-            EXPECT_EQ(window->windowData()[0], STOPWATCH_ITEM);
+            EXPECT_TRUE(window->clockItem(0, guitest::STOPER_ITEM)->isChecked());
+            EXPECT_EQ(window->windowData()[0], guitest::STOPER_ITEM);
         } else {
             EXPECT_EQ(controller->clockDirection(0), -1);
-            EXPECT_EQ(controller->clockMillis(0), CLOCK_ITEM_MILLIS[1]);
+            EXPECT_EQ(controller->clockMillis(0), 300000); // "5 minutes"
             EXPECT_TRUE(window->clockItem(0, 1)->isChecked());
         }
     }

@@ -80,17 +80,26 @@ TEST_F(MainWindowActionsTest, RotateBoardFromEveryBar)
 
 TEST_F(MainWindowActionsTest, HumanClockItems)
 {
+    // The clock items' times and directions, item by item.
+    struct Item {
+        const char* text;
+        int millis;
+        int direction;
+    };
+    const Item items[9] = { { "clock off", 0, 0 }, { "5 minutes", 300000, -1 }, { "10 minutes", 600000, -1 },
+        { "15 minutes", 900000, -1 }, { "20 minutes", 1200000, -1 }, { "30 minutes", 1800000, -1 },
+        { "45 minutes", 2700000, -1 }, { "60 minutes", 3600000, -1 }, { "Stoper", 0, 1 } };
     for (int clock = 0; clock < 2; ++clock) {
-        for (int k = 0; k < CLOCK_ITEM_COUNT; ++k) {
+        for (int k = 0; k < 9; ++k) {
             controller->setClock(clock, 12345, -1);
+            EXPECT_EQ(window->clockItem(clock, k)->text().toStdString(), items[k].text);
             trigger(window->clockItem(clock, k));
-            EXPECT_EQ(controller->clockMillis(clock), CLOCK_ITEM_MILLIS[k]) << clock << " " << k;
-            EXPECT_EQ(controller->clockDirection(clock), CLOCK_ITEM_DIRECTION[k]) << clock << " " << k;
+            EXPECT_EQ(controller->clockMillis(clock), items[k].millis) << clock << " " << k;
+            EXPECT_EQ(controller->clockDirection(clock), items[k].direction) << clock << " " << k;
             EXPECT_TRUE(controller->clockRunning(clock));
             EXPECT_EQ(window->windowData()[clock], k);
         }
     }
-    EXPECT_EQ(CLOCK_ITEM_MILLIS[3], 900000);
 
     // New Game starts the clocks the menus show (chosen as a click chooses them).
     window->clockItem(0, 2)->trigger();
@@ -136,20 +145,22 @@ TEST_F(MainWindowActionsTest, DepthLevels)
         })) << i;
         EXPECT_EQ(controller->clockDirection(0), 1);
         EXPECT_EQ(controller->clockMillis(0), 0);
-        EXPECT_TRUE(window->clockItem(0, STOPWATCH_ITEM)->isChecked());
-        EXPECT_EQ(window->windowData(), (WindowData { STOPWATCH_ITEM, 1, i, 1 }));
+        EXPECT_TRUE(window->clockItem(0, guitest::STOPER_ITEM)->isChecked());
+        EXPECT_EQ(window->windowData(), (WindowData { guitest::STOPER_ITEM, 1, i, 1 }));
     }
 }
 
 TEST_F(MainWindowActionsTest, ClockLevels)
 {
+    // The computer's whole clock of each clock level, in seconds.
+    const int seconds[7] = { 1, 5, 15, 60, 300, 900, 3600 };
     SearchEngine& engine = game->getEngine();
     trigger(window->clockItem(0, 3));
     for (int i = 0; i < 7; ++i) {
         engine.setThreadCount(1);
         trigger(window->levelItem(static_cast<LevelMenuItem>(7 + i)));
         EXPECT_EQ(engine.levelMode(), 1) << i;
-        EXPECT_EQ(engine.timePerControl(), MainWindow::levelTimeSeconds[i] * 1000LL) << i;
+        EXPECT_EQ(engine.timePerControl(), seconds[i] * 1000LL) << i;
         EXPECT_EQ(engine.movesPerControl(), 0);
         EXPECT_EQ(engine.incrementPerMove(), 0);
         EXPECT_EQ(engine.randomMistakesPercent(), 0);
@@ -165,7 +176,6 @@ TEST_F(MainWindowActionsTest, ClockLevels)
         EXPECT_EQ(controller->clockMillis(0), 900000);
         EXPECT_EQ(window->windowData()[2], 7 + i);
     }
-    EXPECT_EQ(MainWindow::levelTimeSeconds[4], 300);
 }
 
 TEST_F(MainWindowActionsTest, CustomLevelOpensTheLevelWindowOverADisabledFrame)
