@@ -3,7 +3,6 @@
 #include "PanelFixture.h"
 
 #include "FlatImageColours.h"
-#include "ImageNames.h"
 
 #include <QPainter>
 
@@ -12,6 +11,37 @@
 #include <string_view>
 
 namespace {
+
+// The pictures' names as the image table gives them, built here and not read
+// from the panel's own tables. A piece: its letter and its colour's, then the
+// family's ending ("c", "a", and for the 3D family "l" at 8 bits, none at 32).
+std::string pieceName(int piece, int set, int detail)
+{
+    static const char letters[] = "prnbqk"; // in piece code order
+    std::string name = "/";
+    name += letters[piece % 6];
+    name += piece < 6 ? 'w' : 'b';
+    int family = std::min(set, 2);
+    name += family == 0 ? "c" : family == 1 ? "a" : detail == 0 ? "l" : "";
+    return name + ".png";
+}
+
+// A square: the stone board's pair, or variant 1..4 of a wooden board's.
+std::string squareName(int set, bool dark)
+{
+    std::string shade = dark ? "bl" : "wl";
+    if (set == 0)
+        return "/f" + shade + ".png";
+    int board = set <= 4 ? 2 : 3;
+    int variant = set <= 4 ? set : set - 4;
+    return "/f" + std::to_string(board) + shade + std::to_string(variant) + ".png";
+}
+
+// The replay buttons BEGIN .. END.
+std::string replayName(int button)
+{
+    return "/r" + std::to_string(button + 1) + ".png";
+}
 
 class PanelPaintTest : public PanelFixture {
 protected:
@@ -23,16 +53,13 @@ protected:
 
     QImage picture() const { return panel->grab().toImage(); }
 
-    static QColor flat(const char* resource)
+    static QColor flat(const std::string& resource)
     {
-        int64_t rgb = flatImageColour(resource);
+        int64_t rgb = flatImageColour(resource.c_str());
         EXPECT_GE(rgb, 0) << resource;
         return QColor::fromRgb(static_cast<QRgb>(rgb));
     }
-    QColor pieceColour(int piece, int set) const
-    {
-        return flat(PIECE_IMAGE_NAMES[std::min(set, 2)][panel->imageDetail()][piece]);
-    }
+    QColor pieceColour(int piece, int set) const { return flat(pieceName(piece, set, panel->imageDetail())); }
     QColor squareColour(int column, int row) const
     {
         int set = 0;
@@ -40,7 +67,7 @@ protected:
             set = 1 + panel->textureVariant(column, row);
         else if (panel->boardKind() == BOARD_WOODEN2)
             set = 5 + panel->textureVariant(column, row);
-        return flat(SQUARE_IMAGE_NAMES[set][(column + row) % 2 == 0 ? 1 : 0]);
+        return flat(squareName(set, (column + row) % 2 == 0));
     }
     // The top-left corner of a display cell.
     QPoint cellCorner(int column, int row) const
@@ -90,7 +117,7 @@ TEST_F(PanelPaintTest, SquaresShowTheirTexturesWithA1AndH8Dark)
             }
             // a1 and h8, wherever they are shown, use the dark picture.
             for (const char* square : { "a1", "h8" }) {
-                QColor dark = flat(SQUARE_IMAGE_NAMES[0][1]);
+                QColor dark = flat(squareName(0, true));
                 if (kind == BOARD_STONE) {
                     EXPECT_EQ(image.pixelColor(centreOf(square)), dark) << square;
                 }
@@ -128,7 +155,7 @@ TEST_F(PanelPaintTest, EveryPieceStandsOnItsSquareInEverySet)
         }
     }
     // Classic pictures are the same for both details; the 3D ones differ.
-    EXPECT_NE(flat(PIECE_IMAGE_NAMES[2][0][WHITE_KING]), flat(PIECE_IMAGE_NAMES[2][1][WHITE_KING]));
+    EXPECT_NE(flat(pieceName(WHITE_KING, PIECES_3D_MEDIUM, 0)), flat(pieceName(WHITE_KING, PIECES_3D_MEDIUM, 1)));
 }
 
 TEST_F(PanelPaintTest, BigPiecesReachIntoTheInfoRow)
@@ -297,7 +324,7 @@ TEST_F(PanelPaintTest, ReplayButtonsAndThePlayHighlight)
     ASSERT_TRUE(panel->isPlaying());
     QImage image = picture();
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(image.pixelColor(corner(k) + QPoint(s / 4, s / 4)), flat(REPLAY_IMAGE_NAMES[k])) << k;
+        EXPECT_EQ(image.pixelColor(corner(k) + QPoint(s / 4, s / 4)), flat(replayName(k))) << k;
     EXPECT_EQ(image.pixelColor(corner(3) + QPoint(1, 1)), QColor(255, 128, 64));
     EXPECT_EQ(image.pixelColor(corner(4) + QPoint(1, 1)), background());
     panel->setPlaying(false);
