@@ -61,7 +61,6 @@ struct alignas(64) SearchEngine::ThreadState {
 
 namespace {
 
-constexpr int MATE = SearchEngine::MATE_SCORE;
 constexpr int MAX_DEPTH = SearchEngine::MAX_DEPTH;
 // A move may earn both killer bonuses and a table bonus: together they stay
 // inside the 16-bit ordering score.
@@ -262,11 +261,11 @@ template<class P, class G, class E> struct SearchCore {
         // Step 13. Root bookkeeping
         if (ply == 0) {
             engine.rootMoves.assign(moves.begin(), moves.end());
-            engine.rootScores.assign(static_cast<size_t>(moves.size()), -MATE);
+            engine.rootScores.assign(static_cast<size_t>(moves.size()), -MATE_SCORE);
         }
 
         // Step 14. The moves
-        int best = -MATE;
+        int best = -MATE_SCORE;
         int bestIndex = -1;
         int alphaIndex = -1;
         bool anyLegal = false;
@@ -304,7 +303,7 @@ template<class P, class G, class E> struct SearchCore {
 
         // Step 15. Result
         if (!anyLegal)
-            return inCheck ? -MATE : 0;
+            return inCheck ? -MATE_SCORE : 0;
         if (alphaIndex >= 0) {
             setKiller(state.bestMoveKillers, ply, moves[alphaIndex]);
             engine.storeTransposition(
@@ -396,10 +395,10 @@ template<class P, class G, class E> struct SearchCore {
                 return stand;
             SearchEngine::sortMoves(moves, false);
         } else {
-            best = -MATE;
+            best = -MATE_SCORE;
             generate(moves, false, true, false);
             if (moves.empty())
-                return -MATE;
+                return -MATE_SCORE;
             SearchEngine::sortMoves(moves, true);
         }
 
@@ -879,8 +878,8 @@ int SearchEngine::searchRoot(int depth, int, int)
 {
     bool inCheck = rootInCheck();
     if (activeThreads > 1)
-        return splitSearch(0, depth, -MATE, MATE, inCheck, activeThreads);
-    return search(0, 0, depth, -MATE, MATE, inCheck, false, false, false);
+        return splitSearch(0, depth, -MATE_SCORE, MATE_SCORE, inCheck, activeThreads);
+    return search(0, 0, depth, -MATE_SCORE, MATE_SCORE, inCheck, false, false, false);
 }
 
 void SearchEngine::printSearchInfo(int depth, int score)
@@ -931,7 +930,7 @@ int SearchEngine::filterLegalRootMoves()
         rootMoves = std::move(keptMoves);
         rootScores = std::move(keptScores);
     }
-    int best = -MATE;
+    int best = -MATE_SCORE;
     for (int score : rootScores)
         best = std::max(best, score);
     return best;
@@ -1037,7 +1036,7 @@ std::optional<Move> SearchEngine::think()
 
     // Step 3. Depth 1
     searching.store(true, std::memory_order_relaxed);
-    int c = searchRoot(1, -MATE, MATE);
+    int c = searchRoot(1, -MATE_SCORE, MATE_SCORE);
     printSearchInfo(1, c);
     updateRootHistory(c);
 
@@ -1049,7 +1048,7 @@ std::optional<Move> SearchEngine::think()
 
     // Step 4. A first iteration that was stopped, or that sees every move
     // mated, still plays a legal move when there is one.
-    if (isAborted() || c <= -MATE) {
+    if (isAborted() || c <= -MATE_SCORE) {
         std::optional<Move> move = fallbackMove();
         if (move)
             finish();
@@ -1088,9 +1087,9 @@ std::optional<Move> SearchEngine::think()
                     break;
             }
         }
-        if (c >= MATE || c <= -MATE)
+        if (c >= MATE_SCORE || c <= -MATE_SCORE)
             break;
-        int f = searchRoot(next, -MATE, MATE);
+        int f = searchRoot(next, -MATE_SCORE, MATE_SCORE);
         printSearchInfo(next, f);
         if (!deeperIterationStands(next, f, "found hit checkmate but continue playing"))
             break;
@@ -1110,9 +1109,9 @@ std::optional<Move> SearchEngine::think()
 
 bool SearchEngine::deeperIterationStands(int depth, int score, const std::string& mateNote)
 {
-    if (score > -MATE && !isAborted())
+    if (score > -MATE_SCORE && !isAborted())
         return true;
-    logLine("Depth " + std::to_string(depth) + " " + (score <= -MATE ? mateNote : "aborted"));
+    logLine("Depth " + std::to_string(depth) + " " + (score <= -MATE_SCORE ? mateNote : "aborted"));
     restoreCompletedIteration();
     return false;
 }

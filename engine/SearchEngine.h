@@ -2,6 +2,7 @@
 
 #include "Move.h"
 #include "OpeningBook.h"
+#include "Score.h"
 #include "TranspositionTable.h"
 
 #include <array>
@@ -36,7 +37,8 @@ inline constexpr int TIME_AND_DEPTH = TIME | DEPTH;
 // turn its results into text.
 class SearchEngine {
 public:
-    static constexpr int MATE_SCORE = 30000;
+    // Score.h's, under the name callers of the engine know it by.
+    static constexpr int MATE_SCORE = ::MATE_SCORE;
     // Iterative deepening ends here, so a position where every line is drawn
     // does not search (and print) forever.
     static constexpr int MAX_DEPTH = 100;
