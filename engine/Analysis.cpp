@@ -72,7 +72,7 @@ int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
     searching.store(false, std::memory_order_relaxed);
     clockChecksOn.store(true, std::memory_order_relaxed);
     quickAnalysisMode.store(false, std::memory_order_relaxed);
-    analysisDepthValue.store(completed, std::memory_order_relaxed);
+    lastAnalysisDepth.store(completed, std::memory_order_relaxed);
     logLine("depth = " + std::to_string(completed) + " time(ms) = " + std::to_string(elapsed()));
     logLine("bestMoveValue = " + Evaluator::formatScore(score));
     return score;
@@ -195,8 +195,8 @@ std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int pli
             engine.setLevelMode(levelMode);
             engine.setDepthLimit(depthLimit);
             engine.setUseOpeningBook(useBook);
-            engine.movesMadeValue.store(movesMade, std::memory_order_relaxed);
-            engine.timeUsedValue.store(timeUsed, std::memory_order_relaxed);
+            engine.clock.movesMade.store(movesMade, std::memory_order_relaxed);
+            engine.clock.timeUsed.store(timeUsed, std::memory_order_relaxed);
             engine.engineMovedSinceReset.store(movedSinceReset, std::memory_order_relaxed);
             engine.candidates = std::move(candidates);
             engine.quickAnalysisMode.store(quickMode, std::memory_order_relaxed);

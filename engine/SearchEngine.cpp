@@ -458,7 +458,7 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
         for (int i = 0; i < n; ++i)
             workers.push_back(std::make_unique<SearchWorker>(i, *this));
     }
-    threadCountValue.store(n, std::memory_order_relaxed);
+    allowedThreads.store(n, std::memory_order_relaxed);
     activeThreads = static_cast<int>(workers.size());
 
     bitBoardStructure = n > 0;
@@ -549,16 +549,16 @@ void SearchEngine::readSettings(const ConfigFile& config)
         echo("Algorithm.Level.Mode.Default = " + std::to_string(levelMode()));
     }
     if (config.containsKey(optional + "Algorithm.Level.TimeMoves.Default")) {
-        movesPerControlValue.store(config.getInt(optional + "Algorithm.Level.TimeMoves.Default", 0, 1000));
+        level.movesPerControl.store(config.getInt(optional + "Algorithm.Level.TimeMoves.Default", 0, 1000));
         echo("Algorithm.Level.TimeMoves.Default = " + std::to_string(movesPerControl()));
     }
     if (config.containsKey(optional + "Algorithm.Level.Time.Default")) {
-        timePerControlValue.store(
+        level.timePerControl.store(
             int64_t { config.getInt(optional + "Algorithm.Level.Time.Default", 0, MAX_LEVEL_SECONDS) } * 1000);
         echo("Algorithm.Level.Time.Default = " + std::to_string(timePerControl()));
     }
     if (config.containsKey(optional + "Algorithm.Level.TimeIncrement.Default")) {
-        incrementValue.store(
+        level.increment.store(
             int64_t { config.getInt(optional + "Algorithm.Level.TimeIncrement.Default", 0, 3600) } * 1000);
         echo("Algorithm.Level.TimeIncrement.Default = " + std::to_string(incrementPerMove()));
     }
@@ -572,7 +572,7 @@ int SearchEngine::setThreadCount(int n)
 {
     int sets = workerCount();
     if (sets != 1 && n != threadCount())
-        threadCountValue.store(std::max(1, std::min(n, sets)), std::memory_order_relaxed);
+        allowedThreads.store(std::max(1, std::min(n, sets)), std::memory_order_relaxed);
     return threadCount();
 }
 
@@ -767,39 +767,39 @@ void SearchEngine::setTimeLeft(int64_t ms)
 {
     int64_t computed = timeLeft();
     int64_t correction = ms + timeCorrection() - computed;
-    timeCorrectionValue.store(correction, std::memory_order_relaxed);
+    clock.timeCorrection.store(correction, std::memory_order_relaxed);
     if (computed != ms)
         Main::log("Time correction = " + std::to_string(correction), false, false);
 }
 
 void SearchEngine::setLevel(int moves, int64_t ms, int64_t incrementMs)
 {
-    movesPerControlValue.store(moves, std::memory_order_relaxed);
-    timePerControlValue.store(ms, std::memory_order_relaxed);
-    incrementValue.store(incrementMs, std::memory_order_relaxed);
-    movesMadeValue.store(0, std::memory_order_relaxed);
-    timeCorrectionValue.store(0, std::memory_order_relaxed);
-    timeUsedValue.store(0, std::memory_order_relaxed);
-    moveTimeLevel.store(false, std::memory_order_relaxed);
+    level.movesPerControl.store(moves, std::memory_order_relaxed);
+    level.timePerControl.store(ms, std::memory_order_relaxed);
+    level.increment.store(incrementMs, std::memory_order_relaxed);
+    clock.movesMade.store(0, std::memory_order_relaxed);
+    clock.timeCorrection.store(0, std::memory_order_relaxed);
+    clock.timeUsed.store(0, std::memory_order_relaxed);
+    level.moveTime.store(false, std::memory_order_relaxed);
 }
 
 void SearchEngine::setMoveTime(int64_t ms)
 {
     setLevel(0, ms, 0);
-    moveTimeLevel.store(true, std::memory_order_relaxed);
+    level.moveTime.store(true, std::memory_order_relaxed);
 }
 
 void SearchEngine::resetClock()
 {
-    movesMadeValue.store(0, std::memory_order_relaxed);
-    timeCorrectionValue.store(0, std::memory_order_relaxed);
-    timeUsedValue.store(0, std::memory_order_relaxed);
+    clock.movesMade.store(0, std::memory_order_relaxed);
+    clock.timeCorrection.store(0, std::memory_order_relaxed);
+    clock.timeUsed.store(0, std::memory_order_relaxed);
     engineMovedSinceReset.store(false, std::memory_order_relaxed);
 }
 
 void SearchEngine::creditTimePeriod()
 {
-    timeUsedValue.store(timeUsed() - timePerControl(), std::memory_order_relaxed);
+    clock.timeUsed.store(timeUsed() - timePerControl(), std::memory_order_relaxed);
 }
 
 bool SearchEngine::isTimeUp() const
@@ -841,7 +841,7 @@ void SearchEngine::prepareSearch()
     // Step 1. Threads the machine has
     unsigned processors = std::thread::hardware_concurrency();
     if (processors > 0)
-        threadCountValue.store(std::min(threadCount(), static_cast<int>(processors)), std::memory_order_relaxed);
+        allowedThreads.store(std::min(threadCount(), static_cast<int>(processors)), std::memory_order_relaxed);
     activeThreads = std::min(threadCount(), static_cast<int>(workers.size()));
     // Step 2. Draw flags
     for (Position* position : positions)
@@ -1014,7 +1014,7 @@ std::optional<Move> SearchEngine::think()
     if (useOpeningBook() && position.fromStartPosition) {
         if (std::optional<std::string> text = book.bookMove(position.history)) {
             if (std::optional<Move> move = moveGenerators[0]->findMove(*text)) {
-                movesMadeValue.store(movesMade() + 1, std::memory_order_relaxed);
+                clock.movesMade.store(movesMade() + 1, std::memory_order_relaxed);
                 return move;
             }
         }
@@ -1041,8 +1041,8 @@ std::optional<Move> SearchEngine::think()
     updateRootHistory(c);
 
     auto finish = [this]() {
-        timeUsedValue.store(timeUsed() + elapsed(), std::memory_order_relaxed);
-        movesMadeValue.store(movesMade() + 1, std::memory_order_relaxed);
+        clock.timeUsed.store(timeUsed() + elapsed(), std::memory_order_relaxed);
+        clock.movesMade.store(movesMade() + 1, std::memory_order_relaxed);
         searching.store(false, std::memory_order_relaxed);
     };
 
