@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "PieceSquareTables.h"
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -518,22 +519,29 @@ void BitBoardPosition::dump()
 
 std::string BitBoardPosition::consistencyProblem() const
 {
+    // Debug builds run this after makes and unmakes, so the squares are read
+    // in one pass and a bad code is looked for only when the pass saw one.
+    uint64_t expected[16] = {};
+    int outside = 0;
     for (int square = 0; square < 64; ++square) {
-        int code = squareCodes[square];
-        if (code > 15 || ((code & 7) == 0 ? code != 0 : (code & 7) == 7))
-            return "square " + std::to_string(square) + " holds the code " + std::to_string(code);
+        const int code = squareCodes[square];
+        outside |= code & ~15;
+        expected[code & 15] |= bit(square);
+    }
+    if (outside != 0 || expected[7] != 0 || expected[8] != 0 || expected[15] != 0) {
+        for (int square = 0; square < 64; ++square) {
+            const int code = squareCodes[square];
+            if (code > 15 || ((code & 7) == 0 ? code != 0 : (code & 7) == 7))
+                return "square " + std::to_string(square) + " holds the code " + std::to_string(code);
+        }
     }
     uint64_t white = 0, black = 0;
     for (int code = 1; code < 15; ++code) {
         if ((code & 7) == 7 || code == 8)
             continue;
-        uint64_t expected = 0;
-        for (int square = 0; square < 64; ++square)
-            if (squareCodes[square] == code)
-                expected |= bit(square);
-        if (bitboards[code] != expected)
+        if (bitboards[code] != expected[code])
             return "the set of piece code " + std::to_string(code) + " disagrees with the board";
-        (code < 8 ? white : black) |= expected;
+        (code < 8 ? white : black) |= expected[code];
     }
     if (bitboards[8] != 0)
         return "the unused set 8 holds men";
@@ -552,11 +560,11 @@ std::string BitBoardPosition::recountProblem() const
     uint64_t key = sideKeys[sideToMove] ^ castlingKeys[castlingRights & 15];
     if (epFile >= 0)
         key ^= enPassantKeys[epFile];
-    for (int square = 0; square < 64; ++square) {
-        int code = squareCodes[square];
-        if (code == 0)
-            continue;
-        int side = code >> 3, type = code & 7;
+    // The all-men set agrees with the squares by now.
+    for (uint64_t men = bitboards[0]; men != 0; men &= men - 1) {
+        const int square = std::countr_zero(men);
+        const int code = squareCodes[square];
+        const int side = code >> 3, type = code & 7;
         materialCount[side] += materialValue[type];
         if (type == PAWN) {
             ++pawns[side];

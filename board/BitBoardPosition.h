@@ -316,7 +316,7 @@ template<int Us> inline void BitBoardPosition::makeMoveFor(const Move& move)
     if (move.kind != MoveKind::ORDINARY) [[unlikely]] {
         hashKey = key;
         playSpecialMove<Us>(record);
-        assert(consistencyProblem().empty());
+        assert(!isRecountDue() || consistencyProblem().empty());
         return;
     }
 
@@ -362,8 +362,8 @@ template<int Us> inline void BitBoardPosition::makeMoveFor(const Move& move)
     countRepetition(key);
     if (target == 0 && reversiblePlies >= 8 && !drawn && repetitionCount(key) >= 3) [[unlikely]]
         replayRepetition();
-    // Debug builds check every redundant record after every make and unmake.
-    assert(consistencyProblem().empty());
+    // Debug builds recount the redundant records of a sample of the positions.
+    assert(!isRecountDue() || consistencyProblem().empty());
 }
 
 template<int Us> inline void BitBoardPosition::unmakeMoveFor()
@@ -379,7 +379,7 @@ template<int Us> inline void BitBoardPosition::unmakeMoveFor()
     if (move.kind > MoveKind::DOUBLE_STEP) [[unlikely]] {
         takeBackSpecialMove<Us>(move);
         history.pop_back();
-        assert(consistencyProblem().empty());
+        assert(!isRecountDue() || consistencyProblem().empty());
         return;
     }
     history.pop_back();
@@ -396,7 +396,7 @@ template<int Us> inline void BitBoardPosition::unmakeMoveFor()
     squareCodes[to] = static_cast<uint8_t>(captured);
     if (captured == 0) {
         bitboards[0] ^= fromTo;
-        assert(consistencyProblem().empty());
+        assert(!isRecountDue() || consistencyProblem().empty());
         return;
     }
     bitboards[captured] ^= squareBit[to];
@@ -412,5 +412,5 @@ template<int Us> inline void BitBoardPosition::unmakeMoveFor()
         --pawnsPerFile[Us][to & 7];
         ++pawnsPerFile[Us][from & 7];
     }
-    assert(consistencyProblem().empty());
+    assert(!isRecountDue() || consistencyProblem().empty());
 }

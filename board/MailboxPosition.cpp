@@ -248,7 +248,7 @@ template<class G> void MailboxPosition<G>::makeMove(const Move& move)
     countRepetition(key);
     if (move.kind == MoveKind::ORDINARY && target == 0 && !drawn && reversiblePlies >= 8 && repetitionCount(key) >= 3)
         replayRepetition();
-    assert(consistencyProblem().empty());
+    assert(!isRecountDue() || consistencyProblem().empty());
 }
 
 template<class G> void MailboxPosition<G>::replayRepetition()
@@ -343,7 +343,7 @@ template<class G> void MailboxPosition<G>::unmakeMove()
     }
     }
     history.pop_back();
-    assert(consistencyProblem().empty());
+    assert(!isRecountDue() || consistencyProblem().empty());
 }
 
 template<class G> bool MailboxPosition<G>::fits(const Move& move) const

@@ -54,6 +54,12 @@ public:
     // Empty when every redundant record (sets, counts, sums, key) agrees with
     // the board, else a description of the first disagreement.
     virtual std::string consistencyProblem() const = 0;
+    // Debug builds assert consistencyProblem after make and unmake on the
+    // positions whose key has its low three bits clear: one in eight, the same
+    // ones every run. Every worker's board repeats each move of the game and
+    // of the perft tree, and a recount after all of them made the sanitizer
+    // tests several times slower.
+    bool isRecountDue() const { return (hashKey & 7) == 0; }
     virtual SquareLayout layout() const = 0;
     virtual int squareOf(int file, int rank) const = 0;
 

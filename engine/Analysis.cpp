@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int MATE = SearchEngine::MATE_SCORE;
-
 const Move* findIn(const MoveList& list, const Move& move)
 {
     for (const Move& candidate : list) {
@@ -40,8 +38,8 @@ int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
 
     // Step 2. Depth 1; a mated side has nothing to analyse
     searching.store(true, std::memory_order_relaxed);
-    int score = searchRoot(1, -MATE, MATE);
-    if (score <= -MATE) {
+    int score = searchRoot(1, -MATE_SCORE, MATE_SCORE);
+    if (score <= -MATE_SCORE) {
         searching.store(false, std::memory_order_relaxed);
         return score;
     }
@@ -56,17 +54,17 @@ int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
     // Step 4. Deepen; a stopped or mated iteration is discarded. The
     // depth cap ends a position where every line is drawn, whose iterations
     // are too small for the clock checks to come round.
-    bool deepen = !(depthLimited && maxDepth < 2) && score < MATE;
+    bool deepen = !(depthLimited && maxDepth < 2) && score < MATE_SCORE;
     while (deepen && completed < MAX_DEPTH) {
         logLine("Depth " + std::to_string(completed) + " done  Time passed " + std::to_string(elapsed()) + "ms");
         int next = completed + 1;
-        int f = searchRoot(next, -MATE, MATE);
+        int f = searchRoot(next, -MATE_SCORE, MATE_SCORE);
         if (!deeperIterationStands(next, f, "found his checkmate"))
             break;
         score = f;
         completed = next;
         keepCompletedIteration();
-        if ((depthLimited && completed >= maxDepth) || score >= MATE)
+        if ((depthLimited && completed >= maxDepth) || score >= MATE_SCORE)
             break;
     }
 
@@ -74,14 +72,14 @@ int SearchEngine::quickAnalysis(bool depthLimited, int maxDepth)
     searching.store(false, std::memory_order_relaxed);
     clockChecksOn.store(true, std::memory_order_relaxed);
     quickAnalysisMode.store(false, std::memory_order_relaxed);
-    analysisDepthValue.store(completed, std::memory_order_relaxed);
+    lastAnalysisDepth.store(completed, std::memory_order_relaxed);
     logLine("depth = " + std::to_string(completed) + " time(ms) = " + std::to_string(elapsed()));
     logLine("bestMoveValue = " + Evaluator::formatScore(score));
     return score;
 }
 
 // The root list holds every generated move; one that leaves the king
-// attacked keeps the initial -30000, which is the best score when every move
+// attacked keeps the initial -MATE_SCORE, which is the best score when every move
 // loses. Only legal moves are offered.
 std::vector<Move> SearchEngine::bestLegalRootMoves(int& score)
 {
@@ -134,7 +132,8 @@ std::optional<std::string> SearchEngine::analyse(const std::optional<Move>& user
         return list;
 
     // Step 4. The position's score now and after the analysis
-    std::string text = "Current position score: " + Evaluator::formatScore(evaluators[0]->evaluate(-MATE, MATE))
+    std::string text
+        = "Current position score: " + Evaluator::formatScore(evaluators[0]->evaluate(-MATE_SCORE, MATE_SCORE))
         + "\nCurrent position after " + std::to_string(depth) + " move(s) score: " + Evaluator::formatScore(score);
 
     // Step 5. The user's move, searched one ply less deep
@@ -196,8 +195,8 @@ std::string SearchEngine::gamePath(const std::optional<Move>& firstMove, int pli
             engine.setLevelMode(levelMode);
             engine.setDepthLimit(depthLimit);
             engine.setUseOpeningBook(useBook);
-            engine.movesMadeValue.store(movesMade, std::memory_order_relaxed);
-            engine.timeUsedValue.store(timeUsed, std::memory_order_relaxed);
+            engine.clock.movesMade.store(movesMade, std::memory_order_relaxed);
+            engine.clock.timeUsed.store(timeUsed, std::memory_order_relaxed);
             engine.engineMovedSinceReset.store(movedSinceReset, std::memory_order_relaxed);
             engine.candidates = std::move(candidates);
             engine.quickAnalysisMode.store(quickMode, std::memory_order_relaxed);
@@ -246,5 +245,5 @@ std::string SearchEngine::scoreText()
 
 bool SearchEngine::isStaticEvalAtLeastPawn()
 {
-    return evaluators[0]->evaluate(-MATE, MATE) >= 100;
+    return evaluators[0]->evaluate(-MATE_SCORE, MATE_SCORE) >= 100;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PieceSquareTables.h"
+#include "Score.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,11 +21,11 @@ public:
     Evaluator& operator=(const Evaluator&) = delete;
 
     // Evaluations stay inside -MAX_EVALUATION..MAX_EVALUATION, short of the
-    // mate scores of the search (30000).
+    // mate scores.
     static constexpr int MAX_EVALUATION = 29000;
 
     virtual int evaluate(int alpha, int beta) = 0;
-    int evaluateFullWindow() { return evaluate(-30000, 30000); }
+    int evaluateFullWindow() { return evaluate(-MATE_SCORE, MATE_SCORE); }
 
     // Pawns with two decimals: 150 is 1.50, -5 is -0.05.
     static std::string formatScore(int centipawns);

@@ -123,7 +123,7 @@ public:
     // with equal material.
     bool isBalanced()
     {
-        int score = evaluator->evaluate(-30000, 30000);
+        int score = evaluator->evaluate(-MATE_SCORE, MATE_SCORE);
         if (score < -100 || score > 100)
             return false;
         bool equalMaterial = position->getMaterial(0) == position->getMaterial(1);

@@ -12,12 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int MATE = SearchEngine::MATE_SCORE;
-
-} // namespace
-
 int SearchEngine::parallelSearch(int ply, int depth, int alpha, int beta, bool inCheck)
 {
     if (activeThreads < 1)
@@ -62,7 +56,7 @@ int SearchEngine::splitSearch(int ply, int depth, int alpha, int beta, bool inCh
 
     // Step 4. No legal move
     if (list->empty())
-        return inCheck ? -MATE : 0;
+        return inCheck ? -MATE_SCORE : 0;
 
     // Step 5. Order: the table's move first, no killers
     if (hint.fromSquare >= 0)
@@ -74,12 +68,12 @@ int SearchEngine::splitSearch(int ply, int depth, int alpha, int beta, bool inCh
     // Step 6. Root bookkeeping
     if (ply == 0) {
         rootMoves = moves;
-        rootScores.assign(moves.size(), -MATE);
+        rootScores.assign(moves.size(), -MATE_SCORE);
     }
 
     // Step 7. Effective depth and the node's best so far
     const int effectiveDepth = inCheck ? depth + 1 : depth;
-    int best = -MATE;
+    int best = -MATE_SCORE;
     std::optional<Move> bestMove;
     int first = 0;
 

@@ -100,7 +100,6 @@ void PonderThread::run()
 
 void PonderThread::ponder()
 {
-    constexpr int MATE = SearchEngine::MATE_SCORE;
     // This also clears the abort flags. A stop requested before it is seen
     // below in the state, one requested after it in the abort flags.
     engine.prepareSearch();
@@ -109,13 +108,13 @@ void PonderThread::ponder()
     for (int depth = 1; depth <= SearchEngine::MAX_DEPTH; ++depth) {
         if (ponderState() != PONDER_REQUESTED || !running.load(std::memory_order_relaxed))
             return;
-        int score = engine.searchRoot(depth, -MATE, MATE);
+        int score = engine.searchRoot(depth, -MATE_SCORE, MATE_SCORE);
         // A stopped iteration is discarded.
         if (engine.isAborted())
             return;
         // The line shows the score from the engine's side.
         engine.printSearchInfo(depth, -score);
-        if (score >= MATE || score <= -MATE)
+        if (score >= MATE_SCORE || score <= -MATE_SCORE)
             return;
     }
 }

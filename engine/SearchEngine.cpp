@@ -61,7 +61,6 @@ struct alignas(64) SearchEngine::ThreadState {
 
 namespace {
 
-constexpr int MATE = SearchEngine::MATE_SCORE;
 constexpr int MAX_DEPTH = SearchEngine::MAX_DEPTH;
 // A move may earn both killer bonuses and a table bonus: together they stay
 // inside the 16-bit ordering score.
@@ -262,11 +261,11 @@ template<class P, class G, class E> struct SearchCore {
         // Step 13. Root bookkeeping
         if (ply == 0) {
             engine.rootMoves.assign(moves.begin(), moves.end());
-            engine.rootScores.assign(static_cast<size_t>(moves.size()), -MATE);
+            engine.rootScores.assign(static_cast<size_t>(moves.size()), -MATE_SCORE);
         }
 
         // Step 14. The moves
-        int best = -MATE;
+        int best = -MATE_SCORE;
         int bestIndex = -1;
         int alphaIndex = -1;
         bool anyLegal = false;
@@ -304,7 +303,7 @@ template<class P, class G, class E> struct SearchCore {
 
         // Step 15. Result
         if (!anyLegal)
-            return inCheck ? -MATE : 0;
+            return inCheck ? -MATE_SCORE : 0;
         if (alphaIndex >= 0) {
             setKiller(state.bestMoveKillers, ply, moves[alphaIndex]);
             engine.storeTransposition(
@@ -396,10 +395,10 @@ template<class P, class G, class E> struct SearchCore {
                 return stand;
             SearchEngine::sortMoves(moves, false);
         } else {
-            best = -MATE;
+            best = -MATE_SCORE;
             generate(moves, false, true, false);
             if (moves.empty())
-                return -MATE;
+                return -MATE_SCORE;
             SearchEngine::sortMoves(moves, true);
         }
 
@@ -459,7 +458,7 @@ SearchEngine::SearchEngine(std::vector<Position*> workerPositions, std::vector<M
         for (int i = 0; i < n; ++i)
             workers.push_back(std::make_unique<SearchWorker>(i, *this));
     }
-    threadCountValue.store(n, std::memory_order_relaxed);
+    allowedThreads.store(n, std::memory_order_relaxed);
     activeThreads = static_cast<int>(workers.size());
 
     bitBoardStructure = n > 0;
@@ -550,16 +549,16 @@ void SearchEngine::readSettings(const ConfigFile& config)
         echo("Algorithm.Level.Mode.Default = " + std::to_string(levelMode()));
     }
     if (config.containsKey(optional + "Algorithm.Level.TimeMoves.Default")) {
-        movesPerControlValue.store(config.getInt(optional + "Algorithm.Level.TimeMoves.Default", 0, 1000));
+        level.movesPerControl.store(config.getInt(optional + "Algorithm.Level.TimeMoves.Default", 0, 1000));
         echo("Algorithm.Level.TimeMoves.Default = " + std::to_string(movesPerControl()));
     }
     if (config.containsKey(optional + "Algorithm.Level.Time.Default")) {
-        timePerControlValue.store(
+        level.timePerControl.store(
             int64_t { config.getInt(optional + "Algorithm.Level.Time.Default", 0, MAX_LEVEL_SECONDS) } * 1000);
         echo("Algorithm.Level.Time.Default = " + std::to_string(timePerControl()));
     }
     if (config.containsKey(optional + "Algorithm.Level.TimeIncrement.Default")) {
-        incrementValue.store(
+        level.increment.store(
             int64_t { config.getInt(optional + "Algorithm.Level.TimeIncrement.Default", 0, 3600) } * 1000);
         echo("Algorithm.Level.TimeIncrement.Default = " + std::to_string(incrementPerMove()));
     }
@@ -573,7 +572,7 @@ int SearchEngine::setThreadCount(int n)
 {
     int sets = workerCount();
     if (sets != 1 && n != threadCount())
-        threadCountValue.store(std::max(1, std::min(n, sets)), std::memory_order_relaxed);
+        allowedThreads.store(std::max(1, std::min(n, sets)), std::memory_order_relaxed);
     return threadCount();
 }
 
@@ -768,39 +767,39 @@ void SearchEngine::setTimeLeft(int64_t ms)
 {
     int64_t computed = timeLeft();
     int64_t correction = ms + timeCorrection() - computed;
-    timeCorrectionValue.store(correction, std::memory_order_relaxed);
+    clock.timeCorrection.store(correction, std::memory_order_relaxed);
     if (computed != ms)
         Main::log("Time correction = " + std::to_string(correction), false, false);
 }
 
 void SearchEngine::setLevel(int moves, int64_t ms, int64_t incrementMs)
 {
-    movesPerControlValue.store(moves, std::memory_order_relaxed);
-    timePerControlValue.store(ms, std::memory_order_relaxed);
-    incrementValue.store(incrementMs, std::memory_order_relaxed);
-    movesMadeValue.store(0, std::memory_order_relaxed);
-    timeCorrectionValue.store(0, std::memory_order_relaxed);
-    timeUsedValue.store(0, std::memory_order_relaxed);
-    moveTimeLevel.store(false, std::memory_order_relaxed);
+    level.movesPerControl.store(moves, std::memory_order_relaxed);
+    level.timePerControl.store(ms, std::memory_order_relaxed);
+    level.increment.store(incrementMs, std::memory_order_relaxed);
+    clock.movesMade.store(0, std::memory_order_relaxed);
+    clock.timeCorrection.store(0, std::memory_order_relaxed);
+    clock.timeUsed.store(0, std::memory_order_relaxed);
+    level.moveTime.store(false, std::memory_order_relaxed);
 }
 
 void SearchEngine::setMoveTime(int64_t ms)
 {
     setLevel(0, ms, 0);
-    moveTimeLevel.store(true, std::memory_order_relaxed);
+    level.moveTime.store(true, std::memory_order_relaxed);
 }
 
 void SearchEngine::resetClock()
 {
-    movesMadeValue.store(0, std::memory_order_relaxed);
-    timeCorrectionValue.store(0, std::memory_order_relaxed);
-    timeUsedValue.store(0, std::memory_order_relaxed);
+    clock.movesMade.store(0, std::memory_order_relaxed);
+    clock.timeCorrection.store(0, std::memory_order_relaxed);
+    clock.timeUsed.store(0, std::memory_order_relaxed);
     engineMovedSinceReset.store(false, std::memory_order_relaxed);
 }
 
 void SearchEngine::creditTimePeriod()
 {
-    timeUsedValue.store(timeUsed() - timePerControl(), std::memory_order_relaxed);
+    clock.timeUsed.store(timeUsed() - timePerControl(), std::memory_order_relaxed);
 }
 
 bool SearchEngine::isTimeUp() const
@@ -842,7 +841,7 @@ void SearchEngine::prepareSearch()
     // Step 1. Threads the machine has
     unsigned processors = std::thread::hardware_concurrency();
     if (processors > 0)
-        threadCountValue.store(std::min(threadCount(), static_cast<int>(processors)), std::memory_order_relaxed);
+        allowedThreads.store(std::min(threadCount(), static_cast<int>(processors)), std::memory_order_relaxed);
     activeThreads = std::min(threadCount(), static_cast<int>(workers.size()));
     // Step 2. Draw flags
     for (Position* position : positions)
@@ -879,8 +878,8 @@ int SearchEngine::searchRoot(int depth, int, int)
 {
     bool inCheck = rootInCheck();
     if (activeThreads > 1)
-        return splitSearch(0, depth, -MATE, MATE, inCheck, activeThreads);
-    return search(0, 0, depth, -MATE, MATE, inCheck, false, false, false);
+        return splitSearch(0, depth, -MATE_SCORE, MATE_SCORE, inCheck, activeThreads);
+    return search(0, 0, depth, -MATE_SCORE, MATE_SCORE, inCheck, false, false, false);
 }
 
 void SearchEngine::printSearchInfo(int depth, int score)
@@ -931,7 +930,7 @@ int SearchEngine::filterLegalRootMoves()
         rootMoves = std::move(keptMoves);
         rootScores = std::move(keptScores);
     }
-    int best = -MATE;
+    int best = -MATE_SCORE;
     for (int score : rootScores)
         best = std::max(best, score);
     return best;
@@ -1015,7 +1014,7 @@ std::optional<Move> SearchEngine::think()
     if (useOpeningBook() && position.fromStartPosition) {
         if (std::optional<std::string> text = book.bookMove(position.history)) {
             if (std::optional<Move> move = moveGenerators[0]->findMove(*text)) {
-                movesMadeValue.store(movesMade() + 1, std::memory_order_relaxed);
+                clock.movesMade.store(movesMade() + 1, std::memory_order_relaxed);
                 return move;
             }
         }
@@ -1037,19 +1036,19 @@ std::optional<Move> SearchEngine::think()
 
     // Step 3. Depth 1
     searching.store(true, std::memory_order_relaxed);
-    int c = searchRoot(1, -MATE, MATE);
+    int c = searchRoot(1, -MATE_SCORE, MATE_SCORE);
     printSearchInfo(1, c);
     updateRootHistory(c);
 
     auto finish = [this]() {
-        timeUsedValue.store(timeUsed() + elapsed(), std::memory_order_relaxed);
-        movesMadeValue.store(movesMade() + 1, std::memory_order_relaxed);
+        clock.timeUsed.store(timeUsed() + elapsed(), std::memory_order_relaxed);
+        clock.movesMade.store(movesMade() + 1, std::memory_order_relaxed);
         searching.store(false, std::memory_order_relaxed);
     };
 
     // Step 4. A first iteration that was stopped, or that sees every move
     // mated, still plays a legal move when there is one.
-    if (isAborted() || c <= -MATE) {
+    if (isAborted() || c <= -MATE_SCORE) {
         std::optional<Move> move = fallbackMove();
         if (move)
             finish();
@@ -1088,9 +1087,9 @@ std::optional<Move> SearchEngine::think()
                     break;
             }
         }
-        if (c >= MATE || c <= -MATE)
+        if (c >= MATE_SCORE || c <= -MATE_SCORE)
             break;
-        int f = searchRoot(next, -MATE, MATE);
+        int f = searchRoot(next, -MATE_SCORE, MATE_SCORE);
         printSearchInfo(next, f);
         if (!deeperIterationStands(next, f, "found hit checkmate but continue playing"))
             break;
@@ -1110,9 +1109,9 @@ std::optional<Move> SearchEngine::think()
 
 bool SearchEngine::deeperIterationStands(int depth, int score, const std::string& mateNote)
 {
-    if (score > -MATE && !isAborted())
+    if (score > -MATE_SCORE && !isAborted())
         return true;
-    logLine("Depth " + std::to_string(depth) + " " + (score <= -MATE ? mateNote : "aborted"));
+    logLine("Depth " + std::to_string(depth) + " " + (score <= -MATE_SCORE ? mateNote : "aborted"));
     restoreCompletedIteration();
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "Move.h"
 #include "OpeningBook.h"
+#include "Score.h"
 #include "TranspositionTable.h"
 
 #include <array>
@@ -36,7 +37,8 @@ inline constexpr int TIME_AND_DEPTH = TIME | DEPTH;
 // turn its results into text.
 class SearchEngine {
 public:
-    static constexpr int MATE_SCORE = 30000;
+    // Score.h's, under the name callers of the engine know it by.
+    static constexpr int MATE_SCORE = ::MATE_SCORE;
     // Iterative deepening ends here, so a position where every line is drawn
     // does not search (and print) forever.
     static constexpr int MAX_DEPTH = 100;
@@ -65,7 +67,7 @@ public:
     void resetClock();
     void creditTimePeriod();
     // Gives back time a search used, so that the next one may use it again.
-    void creditTime(int64_t ms) { timeUsedValue.store(timeUsed() - ms, std::memory_order_relaxed); }
+    void creditTime(int64_t ms) { clock.timeUsed.store(timeUsed() - ms, std::memory_order_relaxed); }
     uint64_t totalNodes() const;
     // The thinking line of an iteration; in XBoard mode a stopped one's goes to the log only.
     void printSearchInfo(int depth, int score);
@@ -124,49 +126,49 @@ public:
     std::string gamePath(const std::optional<Move>& firstMove, int plies);
     std::string scoreText();
     bool isStaticEvalAtLeastPawn();
-    int analysisDepth() const { return analysisDepthValue.load(std::memory_order_relaxed); }
+    int analysisDepth() const { return lastAnalysisDepth.load(std::memory_order_relaxed); }
 
     // Settings.
-    bool useQuiescence() const { return useQuiescenceFlag.load(std::memory_order_relaxed); }
-    void setUseQuiescence(bool on) { useQuiescenceFlag.store(on, std::memory_order_relaxed); }
-    bool useOpeningBook() const { return useOpeningBookFlag.load(std::memory_order_relaxed); }
-    void setUseOpeningBook(bool on) { useOpeningBookFlag.store(on, std::memory_order_relaxed); }
-    bool usePondering() const { return usePonderingFlag.load(std::memory_order_relaxed); }
-    void setPondering(bool on) { usePonderingFlag.store(on, std::memory_order_relaxed); }
-    bool useNullMove() const { return useNullMoveFlag.load(std::memory_order_relaxed); }
-    void setUseNullMove(bool on) { useNullMoveFlag.store(on, std::memory_order_relaxed); }
-    bool useLateMoveReductions() const { return useLmrFlag.load(std::memory_order_relaxed); }
-    void setUseLateMoveReductions(bool on) { useLmrFlag.store(on, std::memory_order_relaxed); }
-    bool useSeeQuiescencePruning() const { return useSeeFlag.load(std::memory_order_relaxed); }
-    void setUseSeeQuiescencePruning(bool on) { useSeeFlag.store(on, std::memory_order_relaxed); }
-    bool useRazoring() const { return useRazoringFlag.load(std::memory_order_relaxed); }
-    void setUseRazoring(bool on) { useRazoringFlag.store(on, std::memory_order_relaxed); }
-    int levelMode() const { return levelModeValue.load(std::memory_order_relaxed); }
-    void setLevelMode(int mode) { levelModeValue.store(mode, std::memory_order_relaxed); }
-    int depthLimit() const { return depthLimitValue.load(std::memory_order_relaxed); }
-    void setDepthLimit(int depth) { depthLimitValue.store(depth, std::memory_order_relaxed); }
-    int randomMistakesPercent() const { return randomMistakes.load(std::memory_order_relaxed); }
-    void setRandomMistakesPercent(int percent) { randomMistakes.store(percent, std::memory_order_relaxed); }
+    bool useQuiescence() const { return switches.quiescence.load(std::memory_order_relaxed); }
+    void setUseQuiescence(bool on) { switches.quiescence.store(on, std::memory_order_relaxed); }
+    bool useOpeningBook() const { return switches.openingBook.load(std::memory_order_relaxed); }
+    void setUseOpeningBook(bool on) { switches.openingBook.store(on, std::memory_order_relaxed); }
+    bool usePondering() const { return switches.pondering.load(std::memory_order_relaxed); }
+    void setPondering(bool on) { switches.pondering.store(on, std::memory_order_relaxed); }
+    bool useNullMove() const { return switches.nullMove.load(std::memory_order_relaxed); }
+    void setUseNullMove(bool on) { switches.nullMove.store(on, std::memory_order_relaxed); }
+    bool useLateMoveReductions() const { return switches.lateMoveReductions.load(std::memory_order_relaxed); }
+    void setUseLateMoveReductions(bool on) { switches.lateMoveReductions.store(on, std::memory_order_relaxed); }
+    bool useSeeQuiescencePruning() const { return switches.seeQuiescencePruning.load(std::memory_order_relaxed); }
+    void setUseSeeQuiescencePruning(bool on) { switches.seeQuiescencePruning.store(on, std::memory_order_relaxed); }
+    bool useRazoring() const { return switches.razoring.load(std::memory_order_relaxed); }
+    void setUseRazoring(bool on) { switches.razoring.store(on, std::memory_order_relaxed); }
+    int levelMode() const { return level.mode.load(std::memory_order_relaxed); }
+    void setLevelMode(int mode) { level.mode.store(mode, std::memory_order_relaxed); }
+    int depthLimit() const { return level.depthLimit.load(std::memory_order_relaxed); }
+    void setDepthLimit(int depth) { level.depthLimit.store(depth, std::memory_order_relaxed); }
+    int randomMistakesPercent() const { return level.randomMistakes.load(std::memory_order_relaxed); }
+    void setRandomMistakesPercent(int percent) { level.randomMistakes.store(percent, std::memory_order_relaxed); }
     void setFixedTimePerMove(bool on) { fixedTimePerMove.store(on, std::memory_order_relaxed); }
     // Whether the thinking lines reach an XBoard GUI ("post", "nopost"); the
     // text console always shows them.
-    bool showThinking() const { return showThinkingFlag.load(std::memory_order_relaxed); }
-    void setShowThinking(bool on) { showThinkingFlag.store(on, std::memory_order_relaxed); }
+    bool showThinking() const { return switches.showThinking.load(std::memory_order_relaxed); }
+    void setShowThinking(bool on) { switches.showThinking.store(on, std::memory_order_relaxed); }
     bool isSearching() const { return searching.load(std::memory_order_relaxed); }
     bool hasMovedSinceReset() const { return engineMovedSinceReset.load(std::memory_order_relaxed); }
     bool isPonderingActive() const { return ponderingActive.load(std::memory_order_relaxed); }
     void setPonderingActive(bool on) { ponderingActive.store(on, std::memory_order_relaxed); }
-    int threadCount() const { return threadCountValue.load(std::memory_order_relaxed); }
+    int threadCount() const { return allowedThreads.load(std::memory_order_relaxed); }
     int setThreadCount(int n);
     int workerCount() const { return static_cast<int>(positions.size()); }
 
-    int movesPerControl() const { return movesPerControlValue.load(std::memory_order_relaxed); }
-    int64_t timePerControl() const { return timePerControlValue.load(std::memory_order_relaxed); }
-    int64_t incrementPerMove() const { return incrementValue.load(std::memory_order_relaxed); }
-    int movesMade() const { return movesMadeValue.load(std::memory_order_relaxed); }
-    int64_t timeUsed() const { return timeUsedValue.load(std::memory_order_relaxed); }
-    int64_t timeCorrection() const { return timeCorrectionValue.load(std::memory_order_relaxed); }
-    bool isMoveTimeLevel() const { return moveTimeLevel.load(std::memory_order_relaxed); }
+    int movesPerControl() const { return level.movesPerControl.load(std::memory_order_relaxed); }
+    int64_t timePerControl() const { return level.timePerControl.load(std::memory_order_relaxed); }
+    int64_t incrementPerMove() const { return level.increment.load(std::memory_order_relaxed); }
+    int movesMade() const { return clock.movesMade.load(std::memory_order_relaxed); }
+    int64_t timeUsed() const { return clock.timeUsed.load(std::memory_order_relaxed); }
+    int64_t timeCorrection() const { return clock.timeCorrection.load(std::memory_order_relaxed); }
+    bool isMoveTimeLevel() const { return level.moveTime.load(std::memory_order_relaxed); }
 
     int killerBetaCutBonus() const { return betaCutBonus; }
     int killerBestMoveBonus() const { return bestMoveBonus; }
@@ -236,35 +238,51 @@ private:
     int tableMoveBonus = 0;
     int tableExactBonus = 0;
 
-    std::atomic<int> randomMistakes { 0 };
-    std::atomic<int> levelModeValue { LevelMode::TIME };
-    std::atomic<int> movesPerControlValue { 0 };
-    std::atomic<int64_t> timePerControlValue { 300000 };
-    std::atomic<int64_t> incrementValue { 0 };
-    std::atomic<int> depthLimitValue { 4 };
-    std::atomic<int> movesMadeValue { 0 };
-    std::atomic<int64_t> timeUsedValue { 0 };
-    std::atomic<int64_t> timeCorrectionValue { 0 };
-    std::atomic<int64_t> searchStartTime { 0 };
-    std::atomic<int> threadCountValue { 1 };
-    std::atomic<int> analysisDepthValue { 0 };
+    // What limits a search: the level the console and the window set between searches.
+    struct Level {
+        std::atomic<int> mode { LevelMode::TIME };
+        std::atomic<int> movesPerControl { 0 };
+        std::atomic<int64_t> timePerControl { 300000 };
+        std::atomic<int64_t> increment { 0 };
+        std::atomic<int> depthLimit { 4 };
+        // The protocol's fixed time for every move.
+        std::atomic<bool> moveTime { false };
+        std::atomic<int> randomMistakes { 0 };
+    };
+    // The clock's accounting of the engine's moves in the current period.
+    struct Clock {
+        std::atomic<int> movesMade { 0 };
+        std::atomic<int64_t> timeUsed { 0 };
+        std::atomic<int64_t> timeCorrection { 0 };
+    };
+    // The parts of the search that can be switched off, and the thinking lines.
+    struct Switches {
+        std::atomic<bool> quiescence { true };
+        std::atomic<bool> openingBook { true };
+        std::atomic<bool> pondering { true };
+        std::atomic<bool> nullMove { true };
+        std::atomic<bool> lateMoveReductions { true };
+        std::atomic<bool> seeQuiescencePruning { true };
+        std::atomic<bool> razoring { true };
+        // Read by the pondering thread as it prints.
+        std::atomic<bool> showThinking { true };
+    };
 
-    std::atomic<bool> useQuiescenceFlag { true };
-    std::atomic<bool> useOpeningBookFlag { true };
-    std::atomic<bool> usePonderingFlag { true };
-    std::atomic<bool> useNullMoveFlag { true };
-    std::atomic<bool> useLmrFlag { true };
-    std::atomic<bool> useSeeFlag { true };
-    std::atomic<bool> useRazoringFlag { true };
+    Level level;
+    Clock clock;
+    Switches switches;
+    std::atomic<int64_t> searchStartTime { 0 };
+    // Threads a search may use (threadCount).
+    std::atomic<int> allowedThreads { 1 };
+    // The depth the last quick analysis completed.
+    std::atomic<int> lastAnalysisDepth { 0 };
+
     std::atomic<bool> searching { false };
     std::atomic<bool> clockChecksOn { false };
     std::atomic<bool> ponderingActive { false };
     std::atomic<bool> quickAnalysisMode { false };
     std::atomic<bool> fixedTimePerMove { false };
-    std::atomic<bool> moveTimeLevel { false };
     std::atomic<bool> engineMovedSinceReset { false };
-    // Read by the pondering thread as it prints.
-    std::atomic<bool> showThinkingFlag { true };
 
     std::vector<Move> rootMoves;
     std::vector<int> rootScores;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Score.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -36,7 +38,6 @@ public:
     static constexpr int BOUND_LOWER = 1;
     static constexpr int BOUND_UPPER = 2;
     static constexpr int BOUND_EXACT = 3;
-    static constexpr int MATE_SCORE = 30000;
 
     // entries is rounded down to a power of two, at least 1.
     explicit TranspositionTable(int64_t entries);

@@ -151,7 +151,7 @@ bool CommandInterpreter::execute(const Tokens& tokens)
         if (game.checkGameEnd(false, true))
             return true;
         game.clearDrawn();
-        if (forceMode)
+        if (session.forceMode)
             return true;
         answerUserMove(tokens);
     } catch (const std::exception& error) {
@@ -172,7 +172,7 @@ void CommandInterpreter::stopPondering()
 // end of the game with draws claimed, and restart pondering.
 void CommandInterpreter::answerUserMove(const Tokens& tokens)
 {
-    engineSide = board.sideToMove;
+    session.engineSide = board.sideToMove;
     // Without a legal move, or where no mate can arise, the game is over:
     // say how, rather than search or resign.
     if (canPlay()) {
@@ -189,7 +189,7 @@ void CommandInterpreter::answerUserMove(const Tokens& tokens)
     // is left to "quit" to report.
     if (Main::interfaceMode() == InterfaceMode::XBOARD) {
         try {
-            board.writeGame("LastGame.pgn", engineSide == 0, engineSide != 0, nullptr, false);
+            board.writeGame("LastGame.pgn", session.engineSide == 0, session.engineSide != 0, nullptr, false);
         } catch (const std::exception&) {
         }
     }
@@ -396,7 +396,7 @@ bool CommandInterpreter::generalCommand(const Tokens& tokens)
         // ended in, and a depth limit "sd" set for the last one is gone: the
         // level mode and depth are those the program started with.
         if (Main::interfaceMode() == InterfaceMode::XBOARD) {
-            forceMode = false;
+            session.forceMode = false;
             engine.setLevelMode(startLevelMode);
             engine.setDepthLimit(startDepthLimit);
         }
@@ -436,7 +436,7 @@ bool CommandInterpreter::generalCommand(const Tokens& tokens)
         return true;
     }
     if (word == "force") {
-        forceMode = true;
+        session.forceMode = true;
         return true;
     }
     if (word == "ping" && tokens.size() >= 2) {
@@ -515,7 +515,7 @@ bool CommandInterpreter::engineCommand(const Tokens& tokens)
         return true;
     }
     if (word == "go") {
-        forceMode = false;
+        session.forceMode = false;
         answerUserMove(tokens);
         return true;
     }
@@ -530,7 +530,7 @@ void CommandInterpreter::printBoard()
 
 void CommandInterpreter::saveGame(const std::string& fileName)
 {
-    board.saveGame(fileName, engineSide == 0, engineSide != 0, nullptr);
+    board.saveGame(fileName, session.engineSide == 0, session.engineSide != 0, nullptr);
 }
 
 bool CommandInterpreter::canPlay() const

@@ -39,8 +39,8 @@ public:
     // against the best moves; the records go to the results file "epdtest".
     void epdTest(const std::string& fileName);
 
-    bool isForceMode() const { return forceMode; }
-    int getEngineSide() const { return engineSide; }
+    bool isForceMode() const { return session.forceMode; }
+    int engineSide() const { return session.engineSide; }
 
 private:
     // Each returns true when the command was carried out; a group's errors are
@@ -74,6 +74,11 @@ private:
     // protocol's "new" brings them back.
     const int startLevelMode;
     const int startDepthLimit;
-    int engineSide = 1;
-    bool forceMode = false;
+    // The side the engine plays, set whenever it is asked to move, and
+    // whether it only follows the moves ("force" until "go").
+    struct Session {
+        int engineSide = 1;
+        bool forceMode = false;
+    };
+    Session session;
 };
