@@ -1,8 +1,8 @@
 #include "EventThreadDispatcher.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
@@ -18,7 +18,7 @@
 namespace {
 
 // Calls handed to the event thread wait in a queue of our own, guarded by a
-// standard mutex; a queued call of drain only wakes the event thread. So every
+// standard mutex; a posted event only wakes the event thread to drain it. So every
 // hand-over is ordered by a lock the thread sanitizer sees (Qt's own queue and
 // its blocking connection synchronise in ways it cannot follow), and nothing
 // the caller allocates is touched by Qt on the other side.
@@ -39,10 +39,16 @@ public:
             std::lock_guard lock(mutex);
             jobs.push_back(std::move(job));
         }
-        QMetaObject::invokeMethod(
-            this, [this] { drain(); }, Qt::QueuedConnection);
+        // A plain user event, freed by Qt once delivered and never read here:
+        // nothing but the queue crosses to the other thread.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
     }
 
+protected:
+    // Only the events posted above reach this object's customEvent.
+    void customEvent(QEvent*) override { drain(); }
+
+private:
     void drain()
     {
         for (;;) {
@@ -70,7 +76,6 @@ public:
         }
     }
 
-private:
     std::mutex mutex;
     std::deque<Job> jobs;
 };
