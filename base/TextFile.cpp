@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -86,4 +87,34 @@ std::vector<std::string> TextFile::readLines(const std::string& fileName)
         start = next;
     }
     return lines;
+}
+
+void TextFile::replace(const std::string& fileName, const std::string& text)
+{
+    // A new file of its own, which no FIFO or folder of that name can hold up.
+    std::string temporary = fileName + ".XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        throw systemError("cannot create", fileName, errno);
+    ::fchmod(fd, 0644);
+    int error = 0;
+    for (size_t done = 0; done < text.size() && error == 0;) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            error = n < 0 ? errno : EIO;
+    }
+    // A full disk may only show when the file is closed.
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        std::remove(temporary.c_str());
+        throw systemError("cannot write", fileName, error);
+    }
+    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+        error = errno;
+        std::remove(temporary.c_str());
+        throw systemError("cannot replace", fileName, error);
+    }
 }

@@ -9,14 +9,7 @@
 #include "Position.h"
 #include "TextFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -269,61 +262,28 @@ void Position::writeGame(const std::string& fileName, bool whiteIsEngine, bool b
 {
     if (logged)
         Main::log("savegame" + Main::echoed(fileName), false, false);
-    // errno is taken right at the call that failed, before anything else can change it.
-    auto failure = [&fileName](const char* what) {
-        return std::runtime_error(std::string(what) + " " + Main::echoed(fileName) + ": " + std::strerror(errno));
-    };
-    std::string temporary = fileName + ".XXXXXX";
-    FILE* out = nullptr;
-    bool created = false;
-    try {
-        int fd = ::mkstemp(temporary.data());
-        if (fd < 0)
-            throw failure("cannot create");
-        created = true;
-        ::fchmod(fd, 0644);
-        out = ::fdopen(fd, "w");
-        if (!out) {
-            std::runtime_error error = failure("cannot write");
-            ::close(fd);
-            throw error;
-        }
-        auto writeLine = [&](const std::string& line) {
-            if (std::fputs(line.c_str(), out) < 0 || std::fputc('\n', out) < 0)
-                throw failure("cannot write");
-        };
-        writeLine(whiteIsEngine ? tagLine("White", Main::title) : "[]");
-        writeLine(blackIsEngine ? tagLine("Black", Main::title) : "[]");
-        if (!fromStartPosition)
-            writeLine(tagLine("FEN", setupFen.value_or(toFen())));
-        writeLine("");
-        if (comments)
-            for (const std::string& comment : *comments)
-                writeLine("{" + comment + "}");
-        writeLine("");
-        for (size_t i = 0; i < history.size(); i += 2) {
-            std::string line = std::to_string(i / 2 + 1) + ". " + history[i].toString() + " ";
-            if (i + 1 < history.size())
-                line += history[i + 1].toString();
-            writeLine(line);
-            if (logged)
-                Main::log(line, false, false);
-        }
-        if (logged && !history.empty())
-            Main::log("", false, false);
-        FILE* done = out;
-        out = nullptr;
-        if (std::fclose(done) != 0)
-            throw failure("cannot write");
-        if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
-            throw failure("cannot replace");
-    } catch (...) {
-        if (out)
-            std::fclose(out);
-        if (created)
-            std::remove(temporary.c_str());
-        throw;
+    std::string text;
+    auto addLine = [&text](const std::string& line) { text += line + '\n'; };
+    addLine(whiteIsEngine ? tagLine("White", Main::title) : "[]");
+    addLine(blackIsEngine ? tagLine("Black", Main::title) : "[]");
+    if (!fromStartPosition)
+        addLine(tagLine("FEN", setupFen.value_or(toFen())));
+    addLine("");
+    if (comments)
+        for (const std::string& comment : *comments)
+            addLine("{" + comment + "}");
+    addLine("");
+    for (size_t i = 0; i < history.size(); i += 2) {
+        std::string line = std::to_string(i / 2 + 1) + ". " + history[i].toString() + " ";
+        if (i + 1 < history.size())
+            line += history[i + 1].toString();
+        addLine(line);
+        if (logged)
+            Main::log(line, false, false);
     }
+    if (logged && !history.empty())
+        Main::log("", false, false);
+    TextFile::replace(fileName, text);
 }
 
 void Position::saveGame(

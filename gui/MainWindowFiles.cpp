@@ -13,10 +13,6 @@
 
 #include <QAction>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 
 void MainWindow::applyAppearanceItem(int item)
@@ -42,15 +38,10 @@ void MainWindow::saveAppearance()
     const char bytes[5] = { static_cast<char>(boardPanel->boardKind()), static_cast<char>(boardPanel->pieceSet()),
         static_cast<char>(boardPanel->imageDetail()), static_cast<char>(boardPanel->isBilinearFiltering() ? 1 : 0),
         static_cast<char>(boardPanel->isAntialiasing() ? 1 : 0) };
-    std::string temporary = std::string(APPEARANCE_FILE) + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return;
-    ::fchmod(fd, 0644);
-    bool written = ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
-    written = ::close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), APPEARANCE_FILE) != 0)
-        std::remove(temporary.c_str());
+    try {
+        TextFile::replace(APPEARANCE_FILE, std::string(bytes, sizeof bytes));
+    } catch (const std::exception&) {
+    }
 }
 
 void MainWindow::readAppearance()
