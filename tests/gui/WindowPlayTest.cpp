@@ -99,6 +99,33 @@ TEST_F(WindowPlayTest, TheComputerGivenTheOtherSideWhileItThinksPlaysOnForIt)
     ASSERT_TRUE(settlesAt(5));
 }
 
+// The time a search spent before a clock level was chosen belongs to the old
+// level: the new one starts full, and what it has left is the next search's.
+TEST_F(WindowPlayTest, AClockLevelChosenWhileTheComputerThinksStartsItsClockFull)
+{
+    open();
+    thinkLong();
+    SearchEngine& engine = game->getEngine();
+    drag("e2", "e4");
+    // Longer into the search than the new level's whole clock.
+    ASSERT_TRUE(guitest::waitFor([&] { return engine.isSearching() && engine.timeLeftNow() < 3600000 - 1500; }));
+    trigger(window().levelItem(LevelMenuItem::LEVEL_TIME_1));
+    std::vector<std::string> belowZero;
+    auto look = [&] {
+        if (std::string text = controller().clockText(1); text.front() == '-')
+            belowZero.push_back(text);
+    };
+    ASSERT_TRUE(guitest::waitFor([&] {
+        look();
+        return controller().isIdle() && plies() == 2;
+    }));
+    look();
+    EXPECT_EQ(belowZero, std::vector<std::string> {});
+    EXPECT_GE(engine.timeLeft(), 0);
+    EXPECT_LE(engine.timeLeft(), 1000);
+    EXPECT_EQ(engine.timePerControl(), 1000);
+}
+
 TEST_F(WindowPlayTest, NewGameWithTheComputerPlayingWhiteStartsIt)
 {
     open();
