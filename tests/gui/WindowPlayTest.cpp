@@ -155,6 +155,36 @@ TEST_F(WindowPlayTest, BetweenTwoHumansATakeBackTurnsTheBoardToTheSideToMove)
     EXPECT_FALSE(panel().isReversed());
 }
 
+// Choosing who the computer plays, and New Game, put the person's side at
+// the bottom; Rotate Board still turns the board on request.
+TEST_F(WindowPlayTest, ThePersonsSideIsAtTheBottom)
+{
+    open();
+    window().playerItem(PlayersMenuItem::TWO_HUMANS)->trigger();
+    drag("e2", "e4");
+    ASSERT_TRUE(panel().isReversed());
+    window().playerItem(PlayersMenuItem::COMPUTER_PLAYS_BLACK)->trigger();
+    EXPECT_FALSE(panel().isReversed());
+    ASSERT_TRUE(settlesAt(2));
+    window().playerItem(PlayersMenuItem::COMPUTER_PLAYS_WHITE)->trigger();
+    EXPECT_TRUE(panel().isReversed());
+    ASSERT_TRUE(settlesAt(3));
+    trigger(window().playerItem(PlayersMenuItem::REVERSE_BOARD));
+    EXPECT_FALSE(panel().isReversed());
+    trigger(window().fileItem(FileMenuItem::NEW_GAME));
+    EXPECT_TRUE(panel().isReversed());
+    ASSERT_TRUE(settlesAt(1));
+    // The person plays Black from the bottom.
+    drag("e7", "e5");
+    ASSERT_TRUE(settlesAt(3));
+    // Editing hands the first move to the person, at the bottom.
+    dialogs.answer(Dialogs::Answer::YES);
+    trigger(window().fileItem(FileMenuItem::EDIT_BOARD));
+    trigger(window().editItem(EditMenuItem::EXIT_EDITING));
+    EXPECT_EQ(controller().computerSide(), 0);
+    EXPECT_TRUE(panel().isReversed());
+}
+
 TEST_F(WindowPlayTest, LeavingWatchAtBlackToMoveHandsTheMoveToTheComputerPlayingBlack)
 {
     open();
