@@ -116,20 +116,24 @@ GameRecord GameRecord::read(const std::string& fileName)
             continue;
         if (line.rfind("[FEN ", 0) == 0) {
             if (line.size() < 8) {
-                record.fault = record.damage(lineNumber, "the FEN tag is too short", "");
+                record.damage(lineNumber, "the FEN tag is too short", "");
                 break;
             }
             std::string fen = line.substr(6, line.size() - 8);
             if (std::string problem = Position::fenProblem(fen); !problem.empty()) {
-                record.fault = record.damage(lineNumber, "bad FEN: " + problem, "");
+                record.damage(lineNumber, "bad FEN: " + problem, "");
                 break;
             }
             record.entries.push_back({ Kind::FEN, fen, {}, lineNumber });
         } else if (line[0] == '[') {
+            // Other programs' tags are skipped. A line of binary that happens
+            // to begin with "[" is no tag of a game.
+            record.headerLines = record.headerLines || line.back() == ']';
             continue;
         } else if (line[0] == '{') {
             std::string comment = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
             record.entries.push_back({ Kind::COMMENT, comment, {}, lineNumber });
+            record.headerLines = record.headerLines || line.back() == '}';
         } else {
             // A result, in a move's place or as the line's first piece, ends
             // the game text: what follows it is not read.
@@ -137,7 +141,7 @@ GameRecord GameRecord::read(const std::string& fileName)
             if (!pieces.empty() && isResult(pieces[0]))
                 break;
             if (pieces.size() < 2) {
-                record.fault = record.damage(lineNumber, "no move after the move number in " + quoted(line), line);
+                record.damage(lineNumber, "no move after the move number in " + quoted(line), line);
                 break;
             }
             Entry entry { Kind::MOVES, {}, {}, lineNumber };
@@ -156,11 +160,35 @@ GameRecord GameRecord::read(const std::string& fileName)
     return record;
 }
 
-std::string GameRecord::damage(int lineNumber, const std::string& what, const std::string& word) const
+void GameRecord::damage(int lineNumber, const std::string& what, const std::string& word)
 {
-    std::string text = Main::echoed(name) + " line " + std::to_string(lineNumber) + ": " + what
-        + ". The moves before it were loaded.";
-    if (looksAlgebraic(word))
+    fault = Main::echoed(name) + " line " + std::to_string(lineNumber) + ": " + what;
+    algebraicWord = looksAlgebraic(word);
+}
+
+std::string GameRecord::problem() const
+{
+    if (fault.empty())
+        return {};
+    std::string text = fault + ". The moves before it were loaded.";
+    if (algebraicWord)
+        text += " Moves are read in coordinate form (e2e4).";
+    return text;
+}
+
+std::string GameRecord::refusal() const
+{
+    for (const Entry& entry : entries)
+        if (entry.kind != Kind::COMMENT)
+            return {};
+    if (fault.empty()) {
+        // A game saved before its first move has its tags and comments.
+        if (headerLines)
+            return {};
+        return Main::echoed(name) + " holds no game.";
+    }
+    std::string text = fault + ". Nothing was loaded.";
+    if (algebraicWord)
         text += " Moves are read in coordinate form (e2e4).";
     return text;
 }
@@ -169,7 +197,9 @@ GameRecord GameRecord::applyTo(Position& position, MoveGenerator& generator, std
 {
     GameRecord applied;
     applied.name = name;
+    applied.headerLines = headerLines;
     applied.fault = fault;
+    applied.algebraicWord = algebraicWord;
     position.newGame(false);
     for (const Entry& entry : entries) {
         try {
@@ -190,7 +220,7 @@ GameRecord GameRecord::applyTo(Position& position, MoveGenerator& generator, std
                         // The move before it on the same line stays played.
                         if (!played.moves.empty())
                             applied.entries.push_back(std::move(played));
-                        applied.fault = damage(entry.lineNumber, quoted(text) + " is not a legal move here", text);
+                        applied.damage(entry.lineNumber, quoted(text) + " is not a legal move here", text);
                         return applied;
                     }
                     position.makeMove(*move);
@@ -200,7 +230,7 @@ GameRecord GameRecord::applyTo(Position& position, MoveGenerator& generator, std
             }
             }
         } catch (const std::exception& error) {
-            applied.fault = damage(entry.lineNumber, error.what(), "");
+            applied.damage(entry.lineNumber, error.what(), "");
             return applied;
         }
         applied.entries.push_back(entry);

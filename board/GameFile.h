@@ -21,7 +21,12 @@ public:
     // Why the record ends before its file does: the file, the line and the
     // word at fault, and that the moves before it were loaded. Empty when the
     // whole file was read.
-    const std::string& problem() const { return fault; }
+    std::string problem() const;
+    // Why nothing of the record can be taken: it sets nothing up and plays no
+    // move, because its first set-up or move line is at fault, or because it
+    // has not one line of a game file. Empty when it holds a game, if only
+    // the tags and comments of one without moves.
+    std::string refusal() const;
 
     // Sets the position up and plays the record on it as far as it goes: a
     // move that is not legal there ends it, also within a line. comments
@@ -39,11 +44,14 @@ private:
         int lineNumber;
     };
 
-    std::string damage(int lineNumber, const std::string& what, const std::string& word) const;
+    void damage(int lineNumber, const std::string& what, const std::string& word);
 
     std::string name;
     std::vector<Entry> entries;
+    bool headerLines = false; // a "[...]" tag or a "{...}" comment was read
+    // The file, the line and what is wrong there; empty when nothing is.
     std::string fault;
+    bool algebraicWord = false; // the word at fault reads as algebraic notation
 };
 
 // One record of a bench file: eight board lines and a castling line.

@@ -774,12 +774,20 @@ void SearchEngine::setTimeLeft(int64_t ms)
 
 void SearchEngine::setLevel(int moves, int64_t ms, int64_t incrementMs)
 {
-    level.movesPerControl.store(moves, std::memory_order_relaxed);
-    level.timePerControl.store(ms, std::memory_order_relaxed);
-    level.increment.store(incrementMs, std::memory_order_relaxed);
+    // The window may set a level while a search runs. The time that search
+    // spent belongs to the old level: the new clock starts full from now on,
+    // and the search's own budget with it. The accounting is cleared before
+    // the new level is stored, so that a clock drawn in between never shows
+    // the new level charged with old time.
+    std::lock_guard lock(clockLock);
+    if (isSearching())
+        searchStartTime.store(now(), std::memory_order_relaxed);
     clock.movesMade.store(0, std::memory_order_relaxed);
     clock.timeCorrection.store(0, std::memory_order_relaxed);
     clock.timeUsed.store(0, std::memory_order_relaxed);
+    level.movesPerControl.store(moves, std::memory_order_relaxed);
+    level.timePerControl.store(ms, std::memory_order_relaxed);
+    level.increment.store(incrementMs, std::memory_order_relaxed);
     level.moveTime.store(false, std::memory_order_relaxed);
 }
 
@@ -1041,6 +1049,7 @@ std::optional<Move> SearchEngine::think()
     updateRootHistory(c);
 
     auto finish = [this]() {
+        std::lock_guard lock(clockLock);
         clock.timeUsed.store(timeUsed() + elapsed(), std::memory_order_relaxed);
         clock.movesMade.store(movesMade() + 1, std::memory_order_relaxed);
         searching.store(false, std::memory_order_relaxed);

@@ -270,6 +270,9 @@ private:
 
     Level level;
     Clock clock;
+    // Held while a level is set and while a search charges its time, which
+    // the window may do on two threads at once.
+    std::mutex clockLock;
     Switches switches;
     std::atomic<int64_t> searchStartTime { 0 };
     // Threads a search may use (threadCount).

@@ -119,6 +119,8 @@ private:
     void layoutPanel();
     void drawSquare(QPainter& painter, bool dark, int column, int row, int x, int y);
     void drawPiece(QPainter& painter, int pieceCode, int x, int y, int set);
+    // Where replay button k (0 BEGIN .. 5 END) is drawn.
+    QRect replayButtonPlace(int k) const;
     void drawReplayButtons(QPainter& painter);
     void drawCoordinates(QPainter& painter);
     void drawInfoLine(QPainter& painter);

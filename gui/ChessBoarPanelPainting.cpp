@@ -3,6 +3,7 @@
 
 #include "GameController.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -170,11 +171,16 @@ void ChessBoarPanel::drawPiece(QPainter& painter, int pieceCode, int x, int y, i
     painter.drawImage(target, image);
 }
 
-void ChessBoarPanel::drawReplayButtons(QPainter& painter)
+QRect ChessBoarPanel::replayButtonPlace(int k) const
 {
     const int s = metrics.squareSize;
+    return { metrics.boardLeft + (2 * k * s) / 3 + s / 6 + 2 * s, metrics.boardTop - (3 * s) / 4, s / 2, s / 2 };
+}
+
+void ChessBoarPanel::drawReplayButtons(QPainter& painter)
+{
     for (int k = 0; k < 6; ++k) {
-        QRect place(metrics.boardLeft + (2 * k * s) / 3 + s / 6 + 2 * s, metrics.boardTop - (3 * s) / 4, s / 2, s / 2);
+        QRect place = replayButtonPlace(k);
         if (k == 3 && isPlaying())
             painter.fillRect(place, PLAYING_COLOUR);
         if (!replayImages[k].isNull()) {
@@ -219,8 +225,35 @@ void ChessBoarPanel::drawInfoLine(QPainter& painter)
     int baseline = metrics.areaTop + (font.ascent() + metrics.squareSize) / 2;
     QString left = QString::fromStdString(controller.clockText(0));
     QString right = QString::fromStdString(controller.clockText(1));
+    const int boardRight = metrics.boardLeft + metrics.boardPixels;
+    if (panelMode != PanelMode::REPLAY && panelMode != PanelMode::ANALYSE) {
+        painter.drawText(metrics.boardLeft, baseline, left);
+        painter.drawText(boardRight - font.horizontalAdvance(right), baseline, right);
+        return;
+    }
+    // The replay buttons stand between the clocks. A clock too long for the
+    // room beside them (the long form, under ten seconds or below zero) is
+    // drawn smaller on the same baseline, so that it ends before them.
+    const int gap = std::max(2, metrics.squareSize / 24);
+    const int leftRoom = replayButtonPlace(0).left() - gap - metrics.boardLeft;
+    const int rightRoom = boardRight - (replayButtonPlace(5).right() + 1 + gap);
+    auto fitted = [&painter, this](const QString& text, int room) {
+        QFont smaller = metrics.infoFont;
+        int width = QFontMetrics(smaller).horizontalAdvance(text);
+        for (int pixels = QFontInfo(smaller).pixelSize(); width > room && pixels > 1;) {
+            // Close to the size that fits, then down a pixel at a time: widths do not scale exactly.
+            pixels = std::min(pixels - 1, pixels * room / std::max(width, 1));
+            smaller.setPixelSize(std::max(1, pixels));
+            width = QFontMetrics(smaller).horizontalAdvance(text);
+        }
+        painter.setFont(smaller);
+        return width;
+    };
+    fitted(left, leftRoom);
     painter.drawText(metrics.boardLeft, baseline, left);
-    painter.drawText(metrics.boardLeft + metrics.boardPixels - font.horizontalAdvance(right), baseline, right);
+    int rightWidth = fitted(right, rightRoom);
+    painter.drawText(boardRight - rightWidth, baseline, right);
+    painter.setFont(metrics.infoFont);
 }
 
 void ChessBoarPanel::startMoveAnimation(int fromFile, int fromRank, int toFile, int toRank)

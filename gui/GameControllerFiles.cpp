@@ -120,11 +120,12 @@ std::optional<std::string> GameController::saveGame(
 
 bool GameController::loadGame(const std::string& fileName, WindowMenus* menus)
 {
-    // A file that cannot be read leaves the game in the window as it is. A
-    // long one is read and played aside, so that the window keeps painting.
+    // A file that cannot be read, or of which nothing can be taken, leaves
+    // the game in the window as it is. A long one is read and played aside,
+    // so that the window keeps painting.
     GameRecord record;
     try {
-        EventThreadDispatcher::runAside([&] { record = GameRecord::read(fileName); });
+        EventThreadDispatcher::runAside([&] { record = mainGame->loadablePart(GameRecord::read(fileName)); });
     } catch (const std::exception& error) {
         dialogBoxes.error(error.what());
         return false;

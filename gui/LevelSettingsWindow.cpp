@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QWindow>
 
@@ -268,10 +269,20 @@ void LevelSettingsWindow::showSettings()
     QComboBox* processors = rowControl(Row::PROCESSORS_COUNT);
     processors->setCurrentIndex(std::clamp(engine.threadCount() - 1, 0, processors->count() - 1));
 
-    // Step 8. Shown above the main window, whose frame is disabled meanwhile
+    // Step 8. Shown above the main window, whose frame is disabled meanwhile,
+    // and centred over it as the message boxes are, within its screen
     create();
     if (QWindow* mainHandle = window.windowHandle())
         windowHandle()->setTransientParent(mainHandle);
+    adjustSize();
+    QRect placed(QPoint(), frameGeometry().size());
+    placed.moveCenter(window.frameGeometry().center());
+    if (QScreen* screen = window.screen()) {
+        QRect area = screen->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() - placed.width())));
+        placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() - placed.height())));
+    }
+    move(placed.topLeft());
     show();
     activateWindow();
 }

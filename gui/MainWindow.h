@@ -95,6 +95,9 @@ private:
     void chooseClockLevel(int index);
     void enterEditMode();
     void exitEditMode();
+    // The person's side at the bottom: Black when the computer plays White,
+    // else White (between two humans White moves first).
+    void turnBoardToThePerson();
     void enterReplayMode(bool analyse);
     void exitReplayMode();
     void applyCastlingBoxes();

@@ -255,12 +255,18 @@ void MainWindow::newGame()
 {
     lastLoadFile.reset();
     lastSaveFile.reset();
-    if (boardPanel->isReversed())
-        boardPanel->toggleReversed();
+    turnBoardToThePerson();
     boardPanel->cancelInput();
     controller.newGame();
     controller.resumePlay();
     boardPanel->update();
+}
+
+void MainWindow::turnBoardToThePerson()
+{
+    bool blackAtTheBottom = !controller.twoHumans() && controller.computerSide() == 0;
+    if (boardPanel->isReversed() != blackAtTheBottom)
+        boardPanel->toggleReversed();
 }
 
 void MainWindow::setComputerPlaysWhite()
@@ -271,6 +277,7 @@ void MainWindow::setComputerPlaysWhite()
     choices.windowData[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::COMPUTER_PLAYS_WHITE);
     controller.setComputerSide(0);
     controller.setTwoHumans(false);
+    turnBoardToThePerson();
     controller.resumePlay();
     choices.playerMode = ordinal(PlayersMenuItem::COMPUTER_PLAYS_WHITE);
 }
@@ -283,6 +290,7 @@ void MainWindow::setComputerPlaysBlack()
     choices.windowData[ordinal(MenuGroup::PLAYER_ITEMS)] = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
     controller.setComputerSide(1);
     controller.setTwoHumans(false);
+    turnBoardToThePerson();
     controller.resumePlay();
     choices.playerMode = ordinal(PlayersMenuItem::COMPUTER_PLAYS_BLACK);
 }
@@ -383,9 +391,7 @@ void MainWindow::exitEditMode()
     boardPanel->cancelInput();
     // Clear Board and Start Position leave White to move without a word to the window.
     controller.followPositionSideToMove();
-    if (controller.twoHumans() && controller.guiSideToMove() == 1)
-        boardPanel->toggleReversed();
-    // The human always moves first after editing.
+    // The human always moves first after editing, from the bottom.
     if (controller.game().getPosition(0).getSideToMove() == 1) {
         setComputerPlaysWhite();
         playerItem(PlayersMenuItem::COMPUTER_PLAYS_WHITE)->setChecked(true);
@@ -393,6 +399,7 @@ void MainWindow::exitEditMode()
         setComputerPlaysBlack();
         playerItem(PlayersMenuItem::COMPUTER_PLAYS_BLACK)->setChecked(true);
     }
+    turnBoardToThePerson();
     boardPanel->setMode(PanelMode::GAME);
     controller.prepareBoardsForPlay();
     controller.setMode(ControllerMode::GAME);

@@ -148,6 +148,9 @@ std::optional<std::string> chooseFile(const std::string& startFile, bool save)
     // dialog looks the same everywhere.
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setOption(QFileDialog::HideNameFilterDetails);
+    // The save action asks about replacing a file itself, once ".pgn" is on
+    // the name; the chooser asking too would put the question twice.
+    chooser.setOption(QFileDialog::DontConfirmOverwrite);
     chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     chooser.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     chooser.setNameFilters({ gameFiles, allFiles });

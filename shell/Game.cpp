@@ -235,33 +235,40 @@ void Game::loadBoard(const std::string& fileName, int index)
 
 std::vector<std::string> Game::loadGame(const std::string& fileName)
 {
-    GameRecord record;
+    std::vector<std::string> comments;
+    std::string problem;
     try {
-        record = GameRecord::read(fileName);
-    } catch (const std::exception& error) {
+        problem = loadGame(GameRecord::read(fileName), comments);
+    } catch (const std::runtime_error& error) {
         Main::log("loadgame" + Main::echoed(fileName), false, false);
         Main::log("", false, false);
         Main::reportException(error);
         return {};
     }
-    std::vector<std::string> comments;
-    std::string problem = loadGame(record, comments);
     if (!problem.empty())
         Main::log(problem, true, true);
     return comments;
 }
 
-std::string Game::loadGame(const GameRecord& record, std::vector<std::string>& comments)
+GameRecord Game::loadablePart(const GameRecord& record)
 {
-    // The record is played on the probe first to find how far it is good;
-    // exactly that part is applied to every worker, so that all stay alike.
-    // Without a probe (a start that failed part-way) worker 0 stands in.
+    // The record is played on the probe to find how far it is good; exactly
+    // that part is applied to every worker, so that all stay alike. Without a
+    // probe (a start that failed part-way) worker 0 stands in.
     std::vector<std::string> ignored;
     GameRecord good = record;
     if (probePosition)
         good = record.applyTo(*probePosition, *probeGenerator, ignored);
     else if (!positions.empty())
         good = record.applyTo(*positions[0], *moveGenerators[0], ignored);
+    if (std::string refusal = good.refusal(); !refusal.empty())
+        throw std::runtime_error(refusal);
+    return good;
+}
+
+std::string Game::loadGame(const GameRecord& record, std::vector<std::string>& comments)
+{
+    GameRecord good = loadablePart(record);
     comments.clear();
     for (int i = 0; i < workerCount(); ++i) {
         Main::log("loadgame" + Main::echoed(record.fileName()), false, false);

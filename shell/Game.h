@@ -57,14 +57,20 @@ public:
     void setBoardFromFen(const std::string& fen);
     // A failing file is reported here and changes nothing.
     void loadBoard(const std::string& fileName, int index);
-    // Reads the file and applies it as below. A file that cannot be read is
-    // reported and changes nothing; a damaged one is loaded up to the line at
-    // fault and its problem reported. Returns the comment lines applied.
+    // Reads the file and applies it as below. A file that cannot be read, or
+    // of which nothing can be taken, is reported and changes nothing; a
+    // damaged one is loaded up to the line at fault and its problem reported.
+    // Returns the comment lines applied.
     std::vector<std::string> loadGame(const std::string& fileName);
-    // Applies the good part of the record to every worker: the set-ups and
-    // moves up to the first line or move that cannot be taken. comments
+    // The part of the record that loadGame applies: the set-ups and moves up
+    // to the first line or move that cannot be taken, found on a set of its
+    // own while the workers stay as they are. Throws std::runtime_error when
+    // that part sets nothing up and plays no move (GameRecord::refusal).
+    GameRecord loadablePart(const GameRecord& record);
+    // Applies the loadable part of the record to every worker; comments
     // receives the comment lines of that part. Returns the record's problem,
-    // empty when it applied whole; nothing is reported here.
+    // empty when it applied whole; nothing is reported here. Throws as
+    // loadablePart does, with every worker as it was.
     std::string loadGame(const GameRecord& record, std::vector<std::string>& comments);
     void makeMove(const Move& move);
     void unmakeMove();

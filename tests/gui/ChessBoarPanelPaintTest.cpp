@@ -384,6 +384,39 @@ TEST_F(PanelPaintTest, CoordinatesAndClocksInTheirColoursAndAntialiasing)
     EXPECT_GE(rightmost, panel->panelLayout().boardLeft + panel->panelLayout().boardPixels - 4);
 }
 
+// In Watch and Analyse a clock in its long form (under ten seconds, below
+// zero) ends before the replay buttons at every board size, and is drawn.
+TEST_F(PanelPaintTest, TheClocksEndBeforeTheReplayButtonsAtEverySize)
+{
+    const QRgb info = qRgb(192, 255, 128);
+    controller->setTwoHumans(true);
+    panel->setAntialiasing(false);
+    panel->setMode(PanelMode::REPLAY);
+    const std::pair<int, int> clocks[] = { { 1000, -5805 }, { -5805, 1000 }, { -6000000, -59999 } };
+    for (QSize size : { QSize(200, 218), QSize(306, 333), QSize(450, 490), QSize(612, 666), QSize(1000, 1088) }) {
+        showPanel(size.width(), size.height());
+        const ChessBoarPanel::Layout& layout = panel->panelLayout();
+        const int s = layout.squareSize;
+        auto button = [&](int k) {
+            return QRect(layout.boardLeft + (2 * k * s) / 3 + s / 6 + 2 * s, layout.areaTop, s / 2, s);
+        };
+        const QRect leftClock(layout.boardLeft, layout.areaTop, button(0).left() - layout.boardLeft, s);
+        const QRect rightClock(
+            button(5).right() + 1, layout.areaTop, layout.boardLeft + layout.boardPixels - button(5).right() - 1, s);
+        for (auto [white, black] : clocks) {
+            controller->setClock(0, white, -1);
+            controller->setClock(1, black, -1);
+            SCOPED_TRACE(
+                std::to_string(size.width()) + " " + controller->clockText(0) + " " + controller->clockText(1));
+            QImage image = picture().convertToFormat(QImage::Format_RGB32);
+            for (int k : { 0, 5 })
+                EXPECT_EQ(coloursIn(image, button(k)).count(info), 0u) << k;
+            EXPECT_EQ(coloursIn(image, leftClock).count(info), 1u);
+            EXPECT_EQ(coloursIn(image, rightClock).count(info), 1u);
+        }
+    }
+}
+
 TEST_F(PanelPaintTest, TurnedBoardRunsItsDigitsDownAndItsLettersBack)
 {
     const int s = panel->panelLayout().squareSize;

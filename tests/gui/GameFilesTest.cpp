@@ -173,24 +173,28 @@ TEST_F(GameFilesTest, ADamagedGameKeepsWhatCameBeforeTheLineAtFault)
     EXPECT_NE(errors[0].find("The moves before it were loaded."), std::string::npos) << errors[0];
 
     // Moves in algebraic notation: the message says how moves are written.
-    dir.workDir().write("algebraic.pgn", "[]\n[]\n\n\n1. e4 e5\n");
+    dir.workDir().write("algebraic.pgn", "[]\n[]\n\n\n1. e2e4 e7e5\n2. Nf3 Nc6\n");
     dialogs.clear();
     dialogs.chooseFile(dir.workDir().file("algebraic.pgn"));
     window->actionPerformed(window->fileItem(FileMenuItem::LOAD_GAME));
     errors = dialogs.texts("error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Moves are read in coordinate form (e2e4)."), std::string::npos) << errors[0];
-    EXPECT_EQ(game->getPosition(0).historySize(), 0);
+    EXPECT_EQ(game->getPosition(0).historySize(), 2);
 }
 
-// A file that cannot be read is refused with the system's reason, nothing
-// waits on it, and the game in the window stays as it was.
+// A file that cannot be read, or of which nothing can be taken, is refused
+// with the reason, nothing waits on it, and the game in the window stays as
+// it was.
 TEST_F(GameFilesTest, AFileThatCannotBeReadLeavesTheGameAsItWas)
 {
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
         const char* reason;
+    };
+    auto holding = [](std::string content) {
+        return [content](const std::string& path) { std::ofstream(path, std::ios::binary) << content; };
     };
     for (FileMenuItem item : { FileMenuItem::LOAD_GAME, FileMenuItem::LOAD_REPLAY, FileMenuItem::ANALYSE_GAME }) {
         for (const Case& c : {
@@ -199,17 +203,30 @@ TEST_F(GameFilesTest, AFileThatCannotBeReadLeavesTheGameAsItWas)
                  Case { "a folder", [](const std::string& path) { std::filesystem::create_directory(path); },
                      "is not a regular file" },
                  Case { "a missing file", [](const std::string&) {}, "No such file or directory" },
+                 Case { "an empty file", holding(""), "strange.pgn holds no game." },
+                 Case { "binary", holding(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
+                     "line 1: no move after the move number in \"\x89PNG\". Nothing was loaded." },
+                 Case { "a bad FEN tag", holding("[]\n[]\n[FEN \"nonsense\"]\n\n{TakeBacksUsed 3}\n\n1. e2e4\n"),
+                     "line 3: bad FEN: " },
+                 Case { "the opening book", holding("c2c4 c7c5 g1f3\ne2e4 e7e5 g1f3 b8c6 f1b5\n"),
+                     "line 1: \"c7c5\" is not a legal move here. Nothing was loaded." },
+                 Case { "a bad first move line", holding("[]\n[]\n\n\n1. e4 e5\n"),
+                     "line 5: \"e4\" is not a legal move here. Nothing was loaded. Moves are read" },
              }) {
             SCOPED_TRACE(c.what);
             build();
             play("e2e4");
             play("e7e5");
+            controller->tickClocks(1500);
+            const int clock = controller->clockMillis(0);
             std::string path = dir.workDir().file("strange.pgn");
             std::filesystem::remove_all(path);
             c.make(path);
             dialogs.chooseFile(path);
             window->actionPerformed(window->fileItem(item));
             EXPECT_EQ(game->getPosition(0).historySize(), 2);
+            EXPECT_EQ(controller->pieceAt(4, 4), 'p');
+            EXPECT_EQ(controller->clockMillis(0), clock);
             EXPECT_EQ(controller->mode(), ControllerMode::GAME);
             EXPECT_EQ(barTitles().front(), "File");
             std::vector<std::string> errors = dialogs.texts("error");

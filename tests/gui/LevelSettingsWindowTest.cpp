@@ -517,9 +517,13 @@ TEST_F(LevelSettingsWindowTest, CustomLevelOpensTheWindowOverTheDisabledFrame)
 {
     setEverything(true, LevelMode::TIME_AND_DEPTH);
     LevelSettingsWindow& own = window->levelSettingsWindow();
+    window->move(90, 30);
     window->levelItem(LevelMenuItem::CUSTOM_LEVEL)->trigger();
     EXPECT_FALSE(window->isEnabled());
     EXPECT_TRUE(own.isVisible());
+    // Over the main window, centred as the message boxes are.
+    QPoint offCentre = own.frameGeometry().center() - window->frameGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << " " << offCentre.y();
     EXPECT_TRUE(own.isEnabled());
     EXPECT_EQ(window->windowData()[2], ordinal(LevelMenuItem::CUSTOM_LEVEL));
     EXPECT_EQ(shown(own.rowControl(Row::PROCESSORS_COUNT)), "2");

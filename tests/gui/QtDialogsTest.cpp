@@ -152,6 +152,37 @@ TEST(QtDialogs, TheFileChooserShowsGameFilesAndFolders)
     EXPECT_EQ(startName.toStdString(), dir.workDir().file("games/next"));
 }
 
+// A name that exists, typed with its ending or picked in the list, is
+// handed back at once: the replace question is the program's, asked once.
+TEST(QtDialogs, TheSaveChooserLeavesTheReplaceQuestionToTheProgram)
+{
+    gametest::InWorkDir dir;
+    dir.workDir().write("a.pgn", "");
+    QtDialogs dialogs;
+    std::vector<std::string> questions;
+    whenModal([&](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_TRUE(chooser);
+        // Answers a question of the toolkit's own, should it ask one.
+        auto* watcher = new QTimer(chooser);
+        QObject::connect(watcher, &QTimer::timeout, [&questions] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                questions.push_back(box->text().toStdString());
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        watcher->start(10);
+        auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText("a.pgn");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    std::optional<std::string> chosen = dialogs.saveFileName("");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, dir.workDir().file("a.pgn"));
+    EXPECT_EQ(questions, std::vector<std::string> {});
+}
+
 TEST(PgnFileFilter, ExtensionsAndAcceptedNames)
 {
     EXPECT_EQ(PgnFileFilter::getDescription(), "Game files (pgn)");

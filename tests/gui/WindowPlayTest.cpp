@@ -99,6 +99,33 @@ TEST_F(WindowPlayTest, TheComputerGivenTheOtherSideWhileItThinksPlaysOnForIt)
     ASSERT_TRUE(settlesAt(5));
 }
 
+// The time a search spent before a clock level was chosen belongs to the old
+// level: the new one starts full, and what it has left is the next search's.
+TEST_F(WindowPlayTest, AClockLevelChosenWhileTheComputerThinksStartsItsClockFull)
+{
+    open();
+    thinkLong();
+    SearchEngine& engine = game->getEngine();
+    drag("e2", "e4");
+    // Longer into the search than the new level's whole clock.
+    ASSERT_TRUE(guitest::waitFor([&] { return engine.isSearching() && engine.timeLeftNow() < 3600000 - 1500; }));
+    trigger(window().levelItem(LevelMenuItem::LEVEL_TIME_1));
+    std::vector<std::string> belowZero;
+    auto look = [&] {
+        if (std::string text = controller().clockText(1); text.front() == '-')
+            belowZero.push_back(text);
+    };
+    ASSERT_TRUE(guitest::waitFor([&] {
+        look();
+        return controller().isIdle() && plies() == 2;
+    }));
+    look();
+    EXPECT_EQ(belowZero, std::vector<std::string> {});
+    EXPECT_GE(engine.timeLeft(), 0);
+    EXPECT_LE(engine.timeLeft(), 1000);
+    EXPECT_EQ(engine.timePerControl(), 1000);
+}
+
 TEST_F(WindowPlayTest, NewGameWithTheComputerPlayingWhiteStartsIt)
 {
     open();
@@ -126,6 +153,36 @@ TEST_F(WindowPlayTest, BetweenTwoHumansATakeBackTurnsTheBoardToTheSideToMove)
     drag("c7", "c5");
     EXPECT_EQ(plies(), 2);
     EXPECT_FALSE(panel().isReversed());
+}
+
+// Choosing who the computer plays, and New Game, put the person's side at
+// the bottom; Rotate Board still turns the board on request.
+TEST_F(WindowPlayTest, ThePersonsSideIsAtTheBottom)
+{
+    open();
+    window().playerItem(PlayersMenuItem::TWO_HUMANS)->trigger();
+    drag("e2", "e4");
+    ASSERT_TRUE(panel().isReversed());
+    window().playerItem(PlayersMenuItem::COMPUTER_PLAYS_BLACK)->trigger();
+    EXPECT_FALSE(panel().isReversed());
+    ASSERT_TRUE(settlesAt(2));
+    window().playerItem(PlayersMenuItem::COMPUTER_PLAYS_WHITE)->trigger();
+    EXPECT_TRUE(panel().isReversed());
+    ASSERT_TRUE(settlesAt(3));
+    trigger(window().playerItem(PlayersMenuItem::REVERSE_BOARD));
+    EXPECT_FALSE(panel().isReversed());
+    trigger(window().fileItem(FileMenuItem::NEW_GAME));
+    EXPECT_TRUE(panel().isReversed());
+    ASSERT_TRUE(settlesAt(1));
+    // The person plays Black from the bottom.
+    drag("e7", "e5");
+    ASSERT_TRUE(settlesAt(3));
+    // Editing hands the first move to the person, at the bottom.
+    dialogs.answer(Dialogs::Answer::YES);
+    trigger(window().fileItem(FileMenuItem::EDIT_BOARD));
+    trigger(window().editItem(EditMenuItem::EXIT_EDITING));
+    EXPECT_EQ(controller().computerSide(), 0);
+    EXPECT_TRUE(panel().isReversed());
 }
 
 TEST_F(WindowPlayTest, LeavingWatchAtBlackToMoveHandsTheMoveToTheComputerPlayingBlack)

@@ -236,7 +236,7 @@ TEST_F(Console, SavesAndLoadsAGameSetUpFromFen)
 TEST_F(Console, LoadsADamagedGameUpToTheLineAtFault)
 {
     dir.write("damaged.pgn", "[]\n[]\n\n{c}\n\n1. e2e4 e7e5\n2. g1f3 b8c\n");
-    dir.write("algebraic.pgn", "1. e4 e5\n");
+    dir.write("algebraic.pgn", "1. e2e4 e7e5\n2. Nf3 Nc6\n");
     Lines session = textSession("e2e4\nloadgame damaged\nloadgame algebraic\nquit\n");
     auto report = std::find(session.begin(), session.end(),
         "damaged.pgn line 7: \"b8c\" is not a legal move here. The moves before it were loaded.");
@@ -246,11 +246,61 @@ TEST_F(Console, LoadsADamagedGameUpToTheLineAtFault)
     EXPECT_EQ(loaded[5], "3 . . . . . N . . ");
     EXPECT_EQ(loaded[9], "pB e0 cf15 w39 b39");
     EXPECT_NE(std::find(session.begin(), session.end(),
-                  "algebraic.pgn line 1: \"e4\" is not a legal move here. The moves before it were loaded. Moves are "
+                  "algebraic.pgn line 2: \"Nf3\" is not a legal move here. The moves before it were loaded. Moves are "
                   "read in coordinate form (e2e4)."),
         session.end());
-    EXPECT_EQ(dir.read("LastGame.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n");
+    EXPECT_EQ(dir.read("LastGame.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n1. e2e4 e7e5\n");
     EXPECT_NE(log.find("loadgamedamaged.pgn\n\ndamaged.pgn line 7: "), std::string::npos) << log;
+}
+
+// A file of which nothing can be taken is refused as an unreadable one is:
+// the reason, and the game in progress stays. A game saved before its first
+// move still loads.
+TEST_F(Console, AFileThatYieldsNothingIsRefusedAndTheGameStays)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string message; // empty: the file loads
+    };
+    const std::string refused = "std::runtime_error: ";
+    const Case cases[] = {
+        { "empty", "", refused + "empty.pgn holds no game." },
+        { "blank", "\n\r\n\n", refused + "blank.pgn holds no game." },
+        { "garbage",
+            std::string("\x7f"
+                        "ELF\x02\x01\x01\0\0\0[\n\xff\xfe{\n",
+                16),
+            refused
+                + "garbage.pgn line 1: no move after the move number in \"\\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00[\". "
+                  "Nothing was loaded." },
+        { "badfen", "[]\n[]\n[FEN \"8/8/8 w - - 0 1\"]\n\n{c}\n\n1. e2e4\n",
+            refused + "badfen.pgn line 3: bad FEN: the board field has 3 rows, not 8. Nothing was loaded." },
+        { "badline", "[]\n[]\n\n\n1. e4 e5\n2. Nf3 Nc6\n",
+            refused
+                + "badline.pgn line 5: \"e4\" is not a legal move here. Nothing was loaded. Moves are read in "
+                  "coordinate form (e2e4)." },
+        { "book", "e2e4 e7e5 g1f3 b8c6\ne2e4 c7c5 g1f3\n",
+            refused + "book.pgn line 1: \"e7e5\" is not a legal move here. Nothing was loaded." },
+        { "nomoves", "[]\n[]\n\n\n", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write(std::string(c.name) + ".pgn", c.content);
+        Lines session = textSession("e2e4\nloadgame " + std::string(c.name) + "\nquit\n");
+        // The board after the move, then the load's lines.
+        Lines load(session.begin() + std::min<long>(13 + 14, static_cast<long>(session.size())), session.end());
+        if (c.message.empty()) {
+            ASSERT_GE(load.size(), 11u);
+            EXPECT_EQ(load[10], "50m0 3r0 h0");
+            continue;
+        }
+        ASSERT_GE(load.size(), 12u);
+        EXPECT_EQ(load[0], c.message);
+        EXPECT_EQ(boardAt(load, 1)[10], "50m0 3r0 h1");
+        EXPECT_EQ(dir.read("LastGame.pgn"), "[]\n[Black \"Morvain v1.51\"]\n\n\n1. e2e4 \n");
+        EXPECT_NE(log.find("loadgame" + std::string(c.name) + ".pgn\n\n" + c.message + "\n"), std::string::npos) << log;
+    }
 }
 
 TEST_F(Console, LoadsBenchRecordsFromTheDefaultFileAndANamedOne)

@@ -212,13 +212,13 @@ TEST_F(OneWorker, LoadsADamagedFileUpToTheLineAtFault)
         { "1. e2e4 e7e6x\n2. d2d4 d7d5\n", { "e2e4" }, {}, "1: \"e7e6x\" is not a legal move here" + loaded },
         { "{a}\n1. e2e4 e7e5\n{b}\n2.\n{c}\n", { "e2e4", "e7e5" }, { "a", "b" },
             "4: no move after the move number in \"2.\"" + loaded },
-        { "{a}\n[FEN \"]\n", {}, { "a" }, "2: the FEN tag is too short" + loaded },
+        { "{a}\n1. e2e4\n[FEN \"]\n", { "e2e4" }, { "a" }, "3: the FEN tag is too short" + loaded },
         { "1. e2e4 e7e5\n[FEN \"8/8/8 w - - 0 1\"]\n2. g1f3\n", { "e2e4", "e7e5" }, {},
             "2: bad FEN: the board field has 3 rows, not 8" + loaded },
         { "1. e2e4 e7e5\n2. e4e5 e5e4\n", { "e2e4", "e7e5" }, {}, "2: \"e4e5\" is not a legal move here" + loaded },
         // Moves in algebraic notation get a word on the form the file needs.
-        { "1. e4 e5\n", {}, {},
-            "1: \"e4\" is not a legal move here" + loaded + " Moves are read in coordinate form (e2e4)." },
+        { "1. d2d4 e5\n", { "d2d4" }, {},
+            "1: \"e5\" is not a legal move here" + loaded + " Moves are read in coordinate form (e2e4)." },
         { "1. e2e4 e7e5\nNf3\n", { "e2e4", "e7e5" }, {},
             "2: no move after the move number in \"Nf3\"" + loaded + " Moves are read in coordinate form (e2e4)." },
     };
@@ -257,7 +257,7 @@ TEST_F(OneWorker, TellsWhenABadMoveLooksAlgebraic)
         { "e7e8Q", false }, { "b8c", false }, { "xe", false }, { "Ni3", false }, { "e9", false }, { "Kxe", false },
         { "dxe", false }, { "de5", false } };
     for (const auto& [word, algebraic] : words) {
-        cwd.workDir().write("word.pgn", std::string("1. ") + word + "\n");
+        cwd.workDir().write("word.pgn", std::string("1. e2e4 e7e5\n2. ") + word + "\n");
         std::vector<std::string> comments;
         std::string problem = game->loadGame(GameRecord::read("word.pgn"), comments);
         EXPECT_EQ(problem.ends_with(" Moves are read in coordinate form (e2e4)."), algebraic)
@@ -533,6 +533,13 @@ TEST_F(FourWorkers, StayInStepThroughFilesAndTakeBacks)
     dir.write("bad-in-line.pgn", "1. e2e4 e7e5\n2. g1f3 g8g6\n");
     std::vector<std::string> comments;
     EXPECT_FALSE(game->loadGame(GameRecord::read("bad-in-line.pgn"), comments).empty());
+    EXPECT_EQ(game->getPosition(0).historySize(), 3);
+    EXPECT_TRUE(workersInStep(*game));
+    // Nothing to take: refused before any worker changes.
+    dir.write("nothing.pgn", "{c}\n1. e4 e5\n");
+    comments = { "kept" };
+    EXPECT_THROW(game->loadGame(GameRecord::read("nothing.pgn"), comments), std::runtime_error);
+    EXPECT_EQ(comments, std::vector<std::string> { "kept" });
     EXPECT_EQ(game->getPosition(0).historySize(), 3);
     EXPECT_TRUE(workersInStep(*game));
     for (int i = 0; i < 3; ++i) {

@@ -312,6 +312,51 @@ INSTANTIATE_TEST_SUITE_P(Environments, NoDisplay,
         DisplayCase { "TextMode", { "textmode" }, {}, false }),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A display that is set but cannot be reached, or a platform that does not
+// start, ends the window mode as a missing display does, naming what failed;
+// Qt's own lines go to the log only. The ones here fail on this machine.
+struct UnreachableCase {
+    const char* name;
+    std::map<std::string, std::string> env;
+    std::string what; // where the window could not open
+};
+
+void PrintTo(const UnreachableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnreachableDisplay : public Startup, public testing::WithParamInterface<UnreachableCase> { };
+
+TEST_P(UnreachableDisplay, EndsWithAPlainMessageAndStatusOne)
+{
+    const UnreachableCase& c = GetParam();
+    std::map<std::string, std::string> env { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" }, { "QT_QPA_PLATFORM", "" } };
+    for (const auto& [key, value] : c.env)
+        env[key] = value;
+    dir.write("Morvain.log", "the last run's log\n");
+    auto r = dir.run({}, "", 10, env);
+    const std::string message = "Morvain: cannot open the window on " + c.what
+        + ". Run it on a desktop, under xvfb-run, or as 'morvain textmode'.";
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.log.substr(0, r.log.find('\n') + 1), message + "\n") << r.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, UnreachableDisplay,
+    testing::Values(UnreachableCase { "DeadX11Display", { { "DISPLAY", ":6999" } }, "display :6999" },
+        UnreachableCase { "RefusingX11Host", { { "DISPLAY", "127.0.0.1:6999" } }, "display 127.0.0.1:6999" },
+        UnreachableCase { "X11Named", { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", ":6999" } }, "display :6999" },
+        UnreachableCase {
+            "DeadWaylandDisplay", { { "WAYLAND_DISPLAY", "morvain-dead" } }, "Wayland display morvain-dead" },
+        UnreachableCase { "BothDead", { { "WAYLAND_DISPLAY", "morvain-dead" }, { "DISPLAY", ":6999" } },
+            "Wayland display morvain-dead or display :6999" },
+        UnreachableCase {
+            "UnknownPlatform", { { "QT_QPA_PLATFORM", "nosuch" }, { "DISPLAY", ":6999" } }, "platform \"nosuch\"" }),
+    [](const auto& p) { return std::string(p.param.name); });
+
 struct BadConfig {
     enum Kind { ABSENT, TEXT, FOLDER, FIFO };
     const char* name;
