@@ -38,8 +38,6 @@ std::string rowText(const int* values, int count)
     return text;
 }
 
-constexpr uint64_t MAX_REPETITION_COUNTERS = uint64_t(1) << 30;
-
 } // namespace
 
 Position::Position(const ConfigFile& config, int workerCount, int epFileColumn)
@@ -69,10 +67,7 @@ Position::Position(const ConfigFile& config, int workerCount, int epFileColumn)
     Main::showMessage(rowText(promotionOrdering, 8), false);
     Main::showMessage("", false);
 
-    uint64_t entries = static_cast<uint64_t>(transpositionTableEntries(config));
-    uint64_t length = std::min(MAX_REPETITION_COUNTERS, 4 * (entries / static_cast<uint64_t>(workerCount)));
-    // However small the transposition table, every key needs a counter.
-    length = std::max<uint64_t>(length, 1);
+    uint64_t length = ::repetitionTableLength(static_cast<uint64_t>(transpositionTableEntries(config)), workerCount);
     repetitionLength = static_cast<size_t>(length);
     repetitionMask = static_cast<uint32_t>(length - 1);
     repetitionCounts.reset(static_cast<uint8_t*>(std::calloc(repetitionLength, 1)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ public:
     static int ProcessorsCount;
 
     static constexpr int MAX_WORKERS = 256;
+
+    // The memory the tables of a Game built from config ask for: the
+    // megabytes configured for them, or what the transposition table and
+    // every position's repetition counters (the probe's included) take when
+    // that is more. Nothing when a setting they are sized from is missing or
+    // refused; building the Game reports it.
+    static std::optional<uint64_t> tableMemory(const ConfigFile& config);
 
     Position& getPosition(int ignored = 0);
     MoveGenerator& getMoveGenerator(int ignored = 0);
