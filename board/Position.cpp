@@ -23,7 +23,9 @@ constexpr const char* orderingRowKeys[6] = {
 // The first five values of an ordering row: captured pawn .. queen, or pawn .. queen promoted.
 std::vector<int> readOrderingRow(const ConfigFile& config, const std::string& key)
 {
-    // With the killer and table bonuses a score stays inside its 16 bits.
+    // A move's score is 16 bits: a capture that promotes adds two of these
+    // values, and the search may add both killer bonuses and a table bonus
+    // (each at most 10000), so that 3 x 10000 + 2 x 1000 stays below 32767.
     std::vector<int> values = config.getIntArray(key, -1000, 1000);
     if (values.size() < 5)
         ConfigFile::malformedValue(key);

@@ -62,8 +62,9 @@ struct alignas(64) SearchEngine::ThreadState {
 namespace {
 
 constexpr int MAX_DEPTH = SearchEngine::MAX_DEPTH;
-// A move may earn both killer bonuses and a table bonus: together they stay
-// inside the 16-bit ordering score.
+// A move may earn both killer bonuses and a table bonus: with a generated
+// score of at most 2 x 1000 (a capture that promotes, Position's tables)
+// they stay inside the 16-bit ordering score.
 constexpr int MAX_ORDERING_BONUS = 10000;
 // A week: longer than any game a clock is set for.
 constexpr int MAX_LEVEL_SECONDS = 7 * 24 * 3600;
