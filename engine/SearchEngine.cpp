@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <thread>
 #include <type_traits>
@@ -68,6 +69,11 @@ constexpr int MAX_DEPTH = SearchEngine::MAX_DEPTH;
 constexpr int MAX_ORDERING_BONUS = 10000;
 // A week: longer than any game a clock is set for.
 constexpr int MAX_LEVEL_SECONDS = 7 * 24 * 3600;
+
+int64_t clockValue(int64_t ms)
+{
+    return std::clamp(ms, -SearchEngine::MAX_CLOCK_MS, SearchEngine::MAX_CLOCK_MS);
+}
 
 void setKiller(std::vector<std::optional<Move>>& killers, int ply, const Move& move)
 {
@@ -744,12 +750,28 @@ void SearchEngine::logLine(const std::string& text) const
     Main::log(text, Main::interfaceMode() != InterfaceMode::XBOARD, false);
 }
 
-int64_t SearchEngine::timeLeft() const
+// With every term within MAX_CLOCK_MS and at most MAX_COUNTED_MOVES moves,
+// periods x time per control and increment x moves each stay below 10^18;
+// the correction is the difference of a reported time and that sum, so the
+// whole stays below 4 x 10^18.
+int64_t SearchEngine::timeLeftWithoutCorrection() const
 {
-    int moves = movesMade();
+    int64_t moves = std::min(movesMade(), MAX_COUNTED_MOVES);
     int perControl = movesPerControl();
     int64_t periods = perControl > 0 ? moves / perControl + 1 : 1;
-    return periods * timePerControl() + incrementPerMove() * moves + timeCorrection() - timeUsed();
+    return periods * timePerControl() + incrementPerMove() * moves - timeUsed();
+}
+
+int64_t SearchEngine::timeLeft() const
+{
+    return timeLeftWithoutCorrection() + timeCorrection();
+}
+
+void SearchEngine::countMove()
+{
+    int moves = movesMade();
+    if (moves < INT_MAX)
+        clock.movesMade.store(moves + 1, std::memory_order_relaxed);
 }
 
 int64_t SearchEngine::timeLeftNow() const
@@ -766,8 +788,9 @@ int64_t SearchEngine::fixedMoveAllowance() const
 
 void SearchEngine::setTimeLeft(int64_t ms)
 {
+    ms = clockValue(ms);
     int64_t computed = timeLeft();
-    int64_t correction = ms + timeCorrection() - computed;
+    int64_t correction = ms - timeLeftWithoutCorrection();
     clock.timeCorrection.store(correction, std::memory_order_relaxed);
     if (computed != ms)
         Main::log("Time correction = " + std::to_string(correction), false, false);
@@ -775,9 +798,9 @@ void SearchEngine::setTimeLeft(int64_t ms)
 
 void SearchEngine::setLevel(int moves, int64_t ms, int64_t incrementMs)
 {
-    level.movesPerControl.store(moves, std::memory_order_relaxed);
-    level.timePerControl.store(ms, std::memory_order_relaxed);
-    level.increment.store(incrementMs, std::memory_order_relaxed);
+    level.movesPerControl.store(std::max(moves, 0), std::memory_order_relaxed);
+    level.timePerControl.store(std::clamp<int64_t>(ms, 0, MAX_CLOCK_MS), std::memory_order_relaxed);
+    level.increment.store(std::clamp<int64_t>(incrementMs, 0, MAX_CLOCK_MS), std::memory_order_relaxed);
     clock.movesMade.store(0, std::memory_order_relaxed);
     clock.timeCorrection.store(0, std::memory_order_relaxed);
     clock.timeUsed.store(0, std::memory_order_relaxed);
@@ -800,7 +823,12 @@ void SearchEngine::resetClock()
 
 void SearchEngine::creditTimePeriod()
 {
-    clock.timeUsed.store(timeUsed() - timePerControl(), std::memory_order_relaxed);
+    creditTime(timePerControl());
+}
+
+void SearchEngine::creditTime(int64_t ms)
+{
+    clock.timeUsed.store(clockValue(timeUsed() - clockValue(ms)), std::memory_order_relaxed);
 }
 
 bool SearchEngine::isTimeUp() const
@@ -1015,7 +1043,7 @@ std::optional<Move> SearchEngine::think()
     if (useOpeningBook() && position.fromStartPosition) {
         if (std::optional<std::string> text = book.bookMove(position.history)) {
             if (std::optional<Move> move = moveGenerators[0]->findMove(*text)) {
-                clock.movesMade.store(movesMade() + 1, std::memory_order_relaxed);
+                countMove();
                 return move;
             }
         }
@@ -1042,8 +1070,8 @@ std::optional<Move> SearchEngine::think()
     updateRootHistory(c);
 
     auto finish = [this]() {
-        clock.timeUsed.store(timeUsed() + elapsed(), std::memory_order_relaxed);
-        clock.movesMade.store(movesMade() + 1, std::memory_order_relaxed);
+        clock.timeUsed.store(clockValue(timeUsed() + elapsed()), std::memory_order_relaxed);
+        countMove();
         searching.store(false, std::memory_order_relaxed);
     };
 

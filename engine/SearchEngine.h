@@ -43,6 +43,13 @@ public:
     // does not search (and print) forever.
     static constexpr int MAX_DEPTH = 100;
     static constexpr int ROOT_HISTORY_SQUARES = 192;
+    // Every clock value the engine keeps (time per control, increment, time
+    // used) and every time left it is told lies within this, about 31
+    // years; beyond it a value counts as this. The time left counts at most
+    // MAX_COUNTED_MOVES moves made, so that its products, its sums and the
+    // budgets worked out from it stay far inside 64 bits.
+    static constexpr int64_t MAX_CLOCK_MS = 1'000'000'000'000;
+    static constexpr int MAX_COUNTED_MOVES = 1'000'000;
 
     SearchEngine(std::vector<Position*> positions, std::vector<MoveGenerator*> moveGenerators,
         std::vector<Evaluator*> evaluators, const ConfigFile& config);
@@ -67,7 +74,7 @@ public:
     void resetClock();
     void creditTimePeriod();
     // Gives back time a search used, so that the next one may use it again.
-    void creditTime(int64_t ms) { clock.timeUsed.store(timeUsed() - ms, std::memory_order_relaxed); }
+    void creditTime(int64_t ms);
     uint64_t totalNodes() const;
     // The thinking line of an iteration; in XBoard mode a stopped one's goes to the log only.
     void printSearchInfo(int depth, int score);
@@ -196,6 +203,9 @@ private:
     int64_t now() const;
     int64_t elapsed() const;
     int64_t fixedMoveAllowance() const;
+    int64_t timeLeftWithoutCorrection() const;
+    // One more move made, book moves included.
+    void countMove();
     bool rootInCheck();
     // The legal root move with the best score, or the first legal move.
     std::optional<Move> fallbackMove();

@@ -418,29 +418,47 @@ TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)
     EXPECT_TRUE(hasLine(r.out, "Unknown command"));
 }
 
-// Negative clocks, move counts and depths are refused and leave the level
-// as it was; minutes with an empty seconds part are whole minutes.
-TEST_F(EngineSession, LevelsAreNeverNegative)
+// Clocks, move counts and depths outside their ranges, negative or beyond
+// what the clock can keep, are refused with the range named and leave the
+// level as it was; minutes with an empty seconds part are whole minutes.
+TEST_F(EngineSession, LevelsOutsideTheirRangesAreRefused)
 {
     struct Case {
         std::string commands; // after a level of 2 seconds a game
-        bool refused;
+        std::string refusal; // the reason given; empty when taken
         int64_t low, high; // the clock the next search starts with
     };
     const Case cases[] = {
-        { "st -1", true, 1900, 2000 },
-        { "st -0.5", true, 1900, 2000 },
-        { "level -1 -5 -3", true, 1900, 2000 },
-        { "level 40 -5 0", true, 1900, 2000 },
-        { "level 40 5 -1", true, 1900, 2000 },
-        { "level -40 5 0", true, 1900, 2000 },
-        { "level 40 5:-30 0", true, 1900, 2000 },
-        { "levelmode depth\nsd 2\nlevel 40 5: 0", false, 299000, 300000 },
-        { "levelmode depth\nsd 2\nlevel 40 0:30 0", false, 29000, 30000 },
+        { "st -1", "move time outside 0..1000000000 seconds: -1", 1900, 2000 },
+        { "st -0.5", "move time outside 0..1000000000 seconds: -0.5", 1900, 2000 },
+        { "st 99999999999999999", "move time outside 0..1000000000 seconds: 99999999999999999", 1900, 2000 },
+        { "st 9223372036854776", "move time outside 0..1000000000 seconds: 9223372036854776", 1900, 2000 },
+        { "st 1000000000.001", "move time outside 0..1000000000 seconds: 1000000000.001", 1900, 2000 },
+        { "level -1 -5 -3", "moves per control outside 0..2147483647: -1", 1900, 2000 },
+        { "level 2147483648 5 0", "moves per control outside 0..2147483647: 2147483648", 1900, 2000 },
+        { "level 40 -5 0", "level time outside 0..16666666 minutes: -5", 1900, 2000 },
+        { "level 1 153722867280912930 0", "level time outside 0..16666666 minutes: 153722867280912930", 1900, 2000 },
+        { "level 40 16666666:01 0", "level time outside 0..16666666 minutes: 16666666:01", 1900, 2000 },
+        { "level 40 5:-30 0", "level time outside 0..16666666 minutes: 5:-30", 1900, 2000 },
+        { "level 40 5 -1", "increment outside 0..1000000000 seconds: -1", 1900, 2000 },
+        { "level 40 5 99999999999999999999", "increment outside 0..1000000000 seconds: 99999999999999999999", 1900,
+            2000 },
+        { "level -40 5 0", "moves per control outside 0..2147483647: -40", 1900, 2000 },
+        { "time 999999999999999999", "clock outside -100000000000..100000000000 centiseconds: 999999999999999999", 1900,
+            2000 },
+        { "time -100000000001", "clock outside -100000000000..100000000000 centiseconds: -100000000001", 1900, 2000 },
+        { "levelmode depth\nsd 2\nlevel 40 5: 0", "", 299000, 300000 },
+        { "levelmode depth\nsd 2\nlevel 40 0:30 0", "", 29000, 30000 },
+        { "levelmode depth\nsd 2\nlevel 0 16666666 0", "", 999999959000, 999999960000 },
+        { "levelmode time&depth\nsd 2\ntime 100000000000", "", 999999999000, 1000000000000 },
+        { "levelmode time&depth\nsd 2\ntime -100000000000", "", -1000000000000, -999999999000 },
     };
     for (const Case& c : cases) {
         RunResult r = run("xboard", "level 0 0:02 0\n" + c.commands + "\ngo\nquit\n");
-        EXPECT_EQ(hasLine(r.out, "Unknown command"), c.refused) << c.commands << "\n" << r.out;
+        EXPECT_EQ(hasLine(r.out, "Unknown command"), !c.refusal.empty()) << c.commands << "\n" << r.out;
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(hasLine(r.out, "std::invalid_argument: " + c.refusal)) << c.commands << "\n" << r.out;
+        }
         std::vector<std::string> left = matching(r.log, prefixed("timeLeft = "));
         ASSERT_EQ(left.size(), 1u) << c.commands << "\n" << r.log;
         int64_t ms = std::stoll(left[0].substr(11));
@@ -448,10 +466,15 @@ TEST_F(EngineSession, LevelsAreNeverNegative)
         EXPECT_LE(ms, c.high) << c.commands;
         EXPECT_TRUE(matching(r.log, prefixed("timeForPuzzle")).empty()) << c.commands;
     }
-    // A depth below one is refused: the search keeps its limit of 2.
-    for (const char* depth : { "sd -1", "sd 0", "depth -3" }) {
+    // A depth below one, or beyond an int, is refused: the search keeps its limit of 2.
+    for (const char* depth : { "sd -1", "sd 0", "depth -3", "sd 99999999999" }) {
         RunResult r = run("xboard", std::string("levelmode depth\nsd 2\n") + depth + "\ngo\nquit\n");
         EXPECT_TRUE(hasLine(r.out, "Unknown command")) << depth;
+        EXPECT_TRUE(hasLine(r.out,
+            "std::invalid_argument: search depth outside 1..2147483647: "
+                + std::string(depth).substr(depth[0] == 'd' ? 6 : 3)))
+            << depth << "\n"
+            << r.out;
         EXPECT_EQ(matching(r.log, prefixed(" 2  ")).size(), 1u) << depth << "\n" << r.log;
         EXPECT_TRUE(matching(r.log, prefixed(" 3  ")).empty()) << depth;
     }
