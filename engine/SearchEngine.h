@@ -76,9 +76,18 @@ public:
     // Gives back time a search used, so that the next one may use it again.
     void creditTime(int64_t ms);
     uint64_t totalNodes() const;
-    // The thinking line of an iteration; in XBoard mode a stopped one's goes to the log only.
+    // The thinking line of an iteration, its line of play starting with its
+    // best legal root move; in XBoard mode a stopped one's goes to the log only.
     void printSearchInfo(int depth, int score);
-    std::optional<Move> chooseFinalMove(int score);
+    // The final choice of a completed iteration: its best-scoring root moves,
+    // those of them found best in the most iterations, and the one drawn of these.
+    struct FinalChoice {
+        std::vector<Move> best;
+        std::vector<Move> kept;
+        Move move;
+    };
+    // Logs the choice and makes its moves the final candidates; returns the drawn move.
+    Move chooseFinalMove(const FinalChoice& choice);
     void updateRootHistory(int score);
     int filterLegalRootMoves();
 
@@ -209,6 +218,12 @@ private:
     bool rootInCheck();
     // The legal root move with the best score, or the first legal move.
     std::optional<Move> fallbackMove();
+    // The first legal root move with the best score, or nothing.
+    std::optional<Move> bestLegalRootMove();
+    // Nothing when no root move has the score.
+    std::optional<FinalChoice> drawFinalChoice(int score);
+    // stands: the iteration counts (in XBoard mode only such lines reach the GUI).
+    void printSearchInfo(int depth, int score, const std::optional<Move>& first, bool stands);
     void logLine(const std::string& text) const;
     void readSettings(const ConfigFile& config);
     // The root moves and scores of the last completed iteration: kept after

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
+#include <regex>
 
 namespace {
 
@@ -270,6 +272,124 @@ TEST_F(EngineSession, IterationStoppedByTheClockShowsNoThinkingLineToTheGui)
         }
         EXPECT_EQ(matching(r.out, isMoveLine).size(), 1u) << r.out;
     }
+}
+
+// A thinking line's depth and line of play, whatever the width of its score
+// (a mate's -30000 takes a column more than the pattern gives).
+struct Thinking {
+    int depth;
+    std::string variation;
+};
+
+std::optional<Thinking> thinkingLine(const std::string& line)
+{
+    static const std::regex pattern(R"(^ *(\d+)  +-?\d+  +\d+  +\d+  (.*)$)");
+    std::smatch match;
+    if (!std::regex_match(line, match, pattern))
+        return std::nullopt;
+    return Thinking { std::stoi(match[1]), match[2] };
+}
+
+// Each "move" and the thinking lines shown since the move before it.
+struct MoveWithLines {
+    std::string move;
+    std::vector<Thinking> lines;
+};
+
+std::vector<MoveWithLines> movesWithTheirLines(const std::string& out)
+{
+    std::vector<MoveWithLines> moves;
+    std::vector<Thinking> shown;
+    for (const std::string& line : lines(out)) {
+        if (std::optional<Thinking> thinking = thinkingLine(line)) {
+            shown.push_back(*thinking);
+        } else if (isMoveLine(line)) {
+            moves.push_back({ line.substr(5), shown });
+            shown.clear();
+        }
+    }
+    return moves;
+}
+
+std::string firstMoveOf(const Thinking& line)
+{
+    return line.variation.substr(0, line.variation.find(' '));
+}
+
+// What a GUI reads of a searched move: every thinking line shows a line of
+// play, and the last one before "move" shows the line of the move played.
+// Searched moves have a thinking line; the counts say how many searches the
+// commands ask for.
+void expectLinesOfPlayedMoves(const std::string& out, size_t searchedMoves)
+{
+    std::vector<MoveWithLines> moves = movesWithTheirLines(out);
+    ASSERT_EQ(moves.size(), searchedMoves) << out;
+    for (const MoveWithLines& m : moves) {
+        ASSERT_FALSE(m.lines.empty()) << m.move << "\n" << out;
+        for (const Thinking& line : m.lines)
+            EXPECT_FALSE(line.variation.empty()) << "depth " << line.depth << "\n" << out;
+        EXPECT_EQ(firstMoveOf(m.lines.back()), m.move) << out;
+    }
+}
+
+// The iteration that found a mate, the iteration before the one that saw
+// the engine mated, ties that the final choice draws from, and iterations
+// the clock stops: the last line before "move" is always that of the
+// iteration whose move is played.
+TEST_F(EngineSession, LastThinkingLineBeforeTheMoveShowsTheMovePlayed)
+{
+    struct Case {
+        const char* name;
+        std::string commands;
+        size_t searchedMoves;
+        int lastDepth; // of the line before the last move; 0 any
+    };
+    const std::string goes = "go\ngo\ngo\ngo\ngo\ngo\n";
+    const Case cases[] = {
+        { "MateFound", "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\nst 1\ngo\n", 1, 1 },
+        { "BeingMated", "setboard k7/8/1K6/8/8/8/8/7R b - - 0 1\nst 1\ngo\n", 1, 1 },
+        { "MateWithTheRook", "setboard 6k1/8/6K1/8/8/8/8/R7 w - - 0 1\nsd 5\ngo\n", 1, 1 },
+        { "TiesAtDepthOne", "usebook off\nsd 1\n" + goes, 6, 1 },
+        { "TiesAtDepthTwo", "usebook off\nsd 2\n" + goes, 6, 2 },
+        { "DepthFour", "usebook off\nsd 4\n" + goes, 6, 4 },
+        { "StoppedByTheClock",
+            "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\ntime 10\ngo\ngo\n", 2, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = run("xboard", "xboard\npost\n" + c.commands + "quit\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        expectLinesOfPlayedMoves(r.out, c.searchedMoves);
+        std::vector<MoveWithLines> moves = movesWithTheirLines(r.out);
+        if (c.lastDepth > 0 && !moves.empty() && !moves.back().lines.empty()) {
+            EXPECT_EQ(moves.back().lines.back().depth, c.lastDepth) << r.out;
+        }
+    }
+}
+
+// One engine process playing game after game against itself at depths 1 to
+// 4: every searched move is the first of the last line shown before it.
+TEST_F(EngineSession, EveryMoveOfManyGamesFollowsItsOwnLine)
+{
+    std::string input = "xboard\npost\nusebook off\n";
+    for (int game = 0; game < 12; ++game) {
+        input += "new\nusebook off\nsd " + std::to_string(game % 4 + 1) + "\n";
+        for (int ply = 0; ply < 40; ++ply)
+            input += "go\n";
+    }
+    RunResult r = run("xboard", input + "quit\n", {}, 300);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<MoveWithLines> moves = movesWithTheirLines(r.out);
+    ASSERT_GE(moves.size(), 300u) << r.out;
+    size_t mismatched = 0, bare = 0;
+    for (const MoveWithLines& m : moves) {
+        if (m.lines.empty() || m.lines.back().variation.empty())
+            ++bare;
+        else if (firstMoveOf(m.lines.back()) != m.move)
+            ++mismatched;
+    }
+    EXPECT_EQ(bare, 0u);
+    EXPECT_EQ(mismatched, 0u);
 }
 
 // An XBoard GUI interrupts engines that do not ask it not to: the program
