@@ -821,11 +821,6 @@ void SearchEngine::resetClock()
     engineMovedSinceReset.store(false, std::memory_order_relaxed);
 }
 
-void SearchEngine::creditTimePeriod()
-{
-    creditTime(timePerControl());
-}
-
 void SearchEngine::creditTime(int64_t ms)
 {
     clock.timeUsed.store(clockValue(timeUsed() - clockValue(ms)), std::memory_order_relaxed);
@@ -1184,12 +1179,6 @@ bool SearchEngine::deeperIterationStands(int depth, int score, const std::string
     logLine("Depth " + std::to_string(depth) + " " + (score <= -MATE_SCORE ? mateNote : "aborted"));
     restoreCompletedIteration();
     return false;
-}
-
-std::vector<Move> SearchEngine::thinkCandidates()
-{
-    think();
-    return candidates;
 }
 
 void SearchEngine::startPondering()

@@ -59,7 +59,6 @@ public:
 
     // Driver.
     std::optional<Move> think();
-    std::vector<Move> thinkCandidates();
     void prepareSearch();
     int searchRoot(int depth, int alpha, int beta);
     bool isTimeUp() const;
@@ -72,7 +71,6 @@ public:
     // A fixed time for every move (the protocol's "st" with one argument).
     void setMoveTime(int64_t ms);
     void resetClock();
-    void creditTimePeriod();
     // Gives back time a search used, so that the next one may use it again.
     void creditTime(int64_t ms);
     uint64_t totalNodes() const;
@@ -127,7 +125,6 @@ public:
     void stopPondering();
     void notifyPonderIdle();
     int ponderState() const;
-    PonderThread& ponderThreadObject() { return *ponderThread; }
 
     // Analysis, hints and game paths, on position 0; each leaves the
     // positions and the engine's clock as it found them.
@@ -173,7 +170,6 @@ public:
     bool isSearching() const { return searching.load(std::memory_order_relaxed); }
     bool hasMovedSinceReset() const { return engineMovedSinceReset.load(std::memory_order_relaxed); }
     bool isPonderingActive() const { return ponderingActive.load(std::memory_order_relaxed); }
-    void setPonderingActive(bool on) { ponderingActive.store(on, std::memory_order_relaxed); }
     int threadCount() const { return allowedThreads.load(std::memory_order_relaxed); }
     int setThreadCount(int n);
     int workerCount() const { return static_cast<int>(positions.size()); }
@@ -185,15 +181,6 @@ public:
     int64_t timeUsed() const { return clock.timeUsed.load(std::memory_order_relaxed); }
     int64_t timeCorrection() const { return clock.timeCorrection.load(std::memory_order_relaxed); }
     bool isMoveTimeLevel() const { return level.moveTime.load(std::memory_order_relaxed); }
-
-    int killerBetaCutBonus() const { return betaCutBonus; }
-    int killerBestMoveBonus() const { return bestMoveBonus; }
-    int ttMoveBonus() const { return tableMoveBonus; }
-    int ttMoveExactDepthBonus() const { return tableExactBonus; }
-    int nullMoveReduction() const { return nullReduction; }
-    bool verifiedNullMove() const { return verifiedNull; }
-    int razoringDepths() const { return razorDepths; }
-    int razoringMargin() const { return razorMargin; }
 
     OpeningBook& openingBook() { return book; }
     const std::vector<Move>& rootMoveList() const { return rootMoves; }

@@ -26,8 +26,6 @@
 #include <stdexcept>
 #include <thread>
 
-int Game::ProcessorsCount = 0;
-
 namespace {
 
 int availableProcessors()
@@ -72,8 +70,7 @@ Game::Game(const ConfigFile& config)
         n = config.getInt("LogicalProcessorsCount", 1, MAX_CONFIGURED_WORKERS);
     n = std::min(n, MAX_WORKERS);
 
-    // Step 2. The count is kept and shown
-    ProcessorsCount = n;
+    // Step 2. The count is shown
     Main::showMessage("ProcessorsCount = " + std::to_string(n), false);
 
     // Step 3. Board structure

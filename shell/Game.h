@@ -32,10 +32,6 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // The worker count of the Game built last. Loops over one Game's workers
-    // use that Game's workerCount() instead.
-    static int ProcessorsCount;
-
     static constexpr int MAX_WORKERS = 256;
 
     // The memory the tables of a Game built from config ask for: the
@@ -53,7 +49,6 @@ public:
     bool hasEngine() const { return engine != nullptr; }
 
     Position& workerPosition(int worker) { return *positions.at(worker); }
-    MoveGenerator& workerMoveGenerator(int worker) { return *moveGenerators.at(worker); }
 
     // Broadcasts.
     void clear(int ignored = 0);
