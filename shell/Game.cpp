@@ -129,9 +129,9 @@ Game::~Game() = default;
 std::optional<uint64_t> Game::tableMemory(const ConfigFile& config)
 {
     auto count = config.entries().find("LogicalProcessorsCount");
-    int n = 0;
     if (count == config.entries().end())
         return std::nullopt;
+    int n = 0;
     if (count->second == "Auto")
         n = availableProcessors();
     else if (!ConfigFile::parseInt(count->second, n) || n < 1 || n > MAX_CONFIGURED_WORKERS)

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <optional>
-#include <regex>
 
 namespace {
 
@@ -283,11 +283,12 @@ struct Thinking {
 
 std::optional<Thinking> thinkingLine(const std::string& line)
 {
-    static const std::regex pattern(R"(^ *(\d+)  +-?\d+  +\d+  +\d+  (.*)$)");
-    std::smatch match;
-    if (!std::regex_match(line, match, pattern))
+    int depth = 0, end = 0;
+    long long score = 0, time = 0, nodes = 0;
+    if (std::sscanf(line.c_str(), "%d %lld %lld %lld%n", &depth, &score, &time, &nodes, &end) != 4
+        || line.compare(static_cast<size_t>(end), 2, "  ") != 0)
         return std::nullopt;
-    return Thinking { std::stoi(match[1]), match[2] };
+    return Thinking { depth, line.substr(static_cast<size_t>(end) + 2) };
 }
 
 // Each "move" and the thinking lines shown since the move before it.
