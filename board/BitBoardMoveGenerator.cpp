@@ -89,14 +89,15 @@ template<int Us, bool WithScores> void BitBoardMoveGenerator::generate(MoveList&
         return Position::exchangeValue[captured & 7] + Position::promotionGain[promotion & 7]
             - exchange(to, them, bit(from), Position::exchangeValue[mover & 7]);
     };
-    // The moves built one by one (double steps, en passant, promotions)
-    // keep an 8-bit score, as they always have.
+    // The moves built one by one: double steps, en passant, promotions. A
+    // capture that promotes adds two configured values, which the 16-bit
+    // score keeps whole (Position reads them within -1000..1000).
     auto add = [&](int from, int to, int captured, int promotion, MoveKind kind) {
         const int mover = p.squareCodes[from];
         const int score = WithScores ? exchangeScore(from, to, mover, captured, promotion)
                                      : p.captureOrdering[mover & 7][captured & 7] + p.promotionOrdering[promotion & 7];
         Move& move = emit(
-            from, to, captured, static_cast<int8_t>(score), kind != MoveKind::EN_PASSANT && !(pinned & bit(from)));
+            from, to, captured, static_cast<int16_t>(score), kind != MoveKind::EN_PASSANT && !(pinned & bit(from)));
         move.promotion = static_cast<int8_t>(promotion);
         move.kind = kind;
     };
@@ -236,7 +237,7 @@ template<int Us> void BitBoardMoveGenerator::addCastling(MoveList& list, bool wi
             score = p.captureOrdering[P::KING_TYPE][0] + p.promotionOrdering[0];
         Move& move = list.addCopy(BitBoardMove(home, static_cast<int8_t>(to), 0, 0, static_cast<int8_t>(p.epFile),
             static_cast<uint8_t>(p.castlingRights), p.halfMoveClock, p.reversiblePlies, p.hashKey,
-            static_cast<int8_t>(score)));
+            static_cast<int16_t>(score)));
         move.kind = MoveKind::CASTLING;
     };
     // The square the king lands on is left to the legality test.

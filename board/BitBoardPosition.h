@@ -260,13 +260,6 @@ private:
     bool leaperOrPawnAttacks(int square, int attacker) const;
     // The kind of a move for this position, from the board (a check of the generator's mark).
     MoveKind kindOf(const Move& move) const;
-    // Only an en-passant capture moves a pawn diagonally onto the passed
-    // square of the en-passant file.
-    static bool isEnPassantCapture(const Move& move, int mover)
-    {
-        return (move.toSquare & 7) == move.epFileBefore && move.promotion == 0
-            && ((move.fromSquare ^ move.toSquare) & 7) != 0 && (move.toSquare >> 3) == (mover == 0 ? 5 : 2);
-    }
     std::string recountProblem() const;
 
     // The tables' values by piece code, 0 for kings and empty squares.

@@ -85,12 +85,13 @@ template<class G> void MailboxMoveGenerator<G>::addMove(int from, int to, int ca
     } else {
         score = board.captureOrdering[mover & 15][captured & 15] + board.promotionOrdering[promotion & 15];
     }
-    // Every score of these structures is kept in 8 bits, wrapping as it always has.
+    // The 16-bit score keeps any sum of two configured values whole
+    // (Position reads them within -1000..1000).
     using Square = typename G::SquareIndex;
     Move& move = list->addCopy(typename G::BoardMove(static_cast<Square>(from), static_cast<Square>(to),
         static_cast<int8_t>(captured), static_cast<int8_t>(promotion), static_cast<int8_t>(board.epFile),
         static_cast<uint8_t>(board.castlingRights), board.halfMoveClock, board.reversiblePlies, board.hashKey,
-        static_cast<int8_t>(score)));
+        static_cast<int16_t>(score)));
     move.kind = kind;
 }
 

@@ -6,8 +6,8 @@ template<class G> class MailboxPosition;
 
 // The move generator of the two mailbox structures, bound for life to one
 // position. Lists the moves square by square from a1 to h8, every pawn move
-// at its pawn's square; every score is narrowed to 8 bits. Both geometries
-// give the same moves in the same order with the same scores.
+// at its pawn's square, with the bit board's scores. Both geometries give
+// the same moves in the same order with the same scores.
 template<class G> class MailboxMoveGenerator : public MoveGenerator {
 public:
     explicit MailboxMoveGenerator(MailboxPosition<G>& position);

@@ -23,7 +23,9 @@ constexpr const char* orderingRowKeys[6] = {
 // The first five values of an ordering row: captured pawn .. queen, or pawn .. queen promoted.
 std::vector<int> readOrderingRow(const ConfigFile& config, const std::string& key)
 {
-    // With the killer and table bonuses a score stays inside its 16 bits.
+    // A move's score is 16 bits: a capture that promotes adds two of these
+    // values, and the search may add both killer bonuses and a table bonus
+    // (each at most 10000), so that 3 x 10000 + 2 x 1000 stays below 32767.
     std::vector<int> values = config.getIntArray(key, -1000, 1000);
     if (values.size() < 5)
         ConfigFile::malformedValue(key);
@@ -37,8 +39,6 @@ std::string rowText(const int* values, int count)
         text += std::to_string(values[i]) + " ";
     return text;
 }
-
-constexpr uint64_t MAX_REPETITION_COUNTERS = uint64_t(1) << 30;
 
 } // namespace
 
@@ -69,10 +69,7 @@ Position::Position(const ConfigFile& config, int workerCount, int epFileColumn)
     Main::showMessage(rowText(promotionOrdering, 8), false);
     Main::showMessage("", false);
 
-    uint64_t entries = static_cast<uint64_t>(transpositionTableEntries(config));
-    uint64_t length = std::min(MAX_REPETITION_COUNTERS, 4 * (entries / static_cast<uint64_t>(workerCount)));
-    // However small the transposition table, every key needs a counter.
-    length = std::max<uint64_t>(length, 1);
+    uint64_t length = ::repetitionTableLength(static_cast<uint64_t>(transpositionTableEntries(config)), workerCount);
     repetitionLength = static_cast<size_t>(length);
     repetitionMask = static_cast<uint32_t>(length - 1);
     repetitionCounts.reset(static_cast<uint8_t*>(std::calloc(repetitionLength, 1)));

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <thread>
 #include <type_traits>
@@ -62,11 +63,17 @@ struct alignas(64) SearchEngine::ThreadState {
 namespace {
 
 constexpr int MAX_DEPTH = SearchEngine::MAX_DEPTH;
-// A move may earn both killer bonuses and a table bonus: together they stay
-// inside the 16-bit ordering score.
+// A move may earn both killer bonuses and a table bonus: with a generated
+// score of at most 2 x 1000 (a capture that promotes, Position's tables)
+// they stay inside the 16-bit ordering score.
 constexpr int MAX_ORDERING_BONUS = 10000;
 // A week: longer than any game a clock is set for.
 constexpr int MAX_LEVEL_SECONDS = 7 * 24 * 3600;
+
+int64_t clockValue(int64_t ms)
+{
+    return std::clamp(ms, -SearchEngine::MAX_CLOCK_MS, SearchEngine::MAX_CLOCK_MS);
+}
 
 void setKiller(std::vector<std::optional<Move>>& killers, int ply, const Move& move)
 {
@@ -743,12 +750,28 @@ void SearchEngine::logLine(const std::string& text) const
     Main::log(text, Main::interfaceMode() != InterfaceMode::XBOARD, false);
 }
 
-int64_t SearchEngine::timeLeft() const
+// With every term within MAX_CLOCK_MS and at most MAX_COUNTED_MOVES moves,
+// periods x time per control and increment x moves each stay below 10^18;
+// the correction is the difference of a reported time and that sum, so the
+// whole stays below 4 x 10^18.
+int64_t SearchEngine::timeLeftWithoutCorrection() const
 {
-    int moves = movesMade();
+    int64_t moves = std::min(movesMade(), MAX_COUNTED_MOVES);
     int perControl = movesPerControl();
     int64_t periods = perControl > 0 ? moves / perControl + 1 : 1;
-    return periods * timePerControl() + incrementPerMove() * moves + timeCorrection() - timeUsed();
+    return periods * timePerControl() + incrementPerMove() * moves - timeUsed();
+}
+
+int64_t SearchEngine::timeLeft() const
+{
+    return timeLeftWithoutCorrection() + timeCorrection();
+}
+
+void SearchEngine::countMove()
+{
+    int moves = movesMade();
+    if (moves < INT_MAX)
+        clock.movesMade.store(moves + 1, std::memory_order_relaxed);
 }
 
 int64_t SearchEngine::timeLeftNow() const
@@ -765,8 +788,9 @@ int64_t SearchEngine::fixedMoveAllowance() const
 
 void SearchEngine::setTimeLeft(int64_t ms)
 {
+    ms = clockValue(ms);
     int64_t computed = timeLeft();
-    int64_t correction = ms + timeCorrection() - computed;
+    int64_t correction = ms - timeLeftWithoutCorrection();
     clock.timeCorrection.store(correction, std::memory_order_relaxed);
     if (computed != ms)
         Main::log("Time correction = " + std::to_string(correction), false, false);
@@ -785,9 +809,9 @@ void SearchEngine::setLevel(int moves, int64_t ms, int64_t incrementMs)
     clock.movesMade.store(0, std::memory_order_relaxed);
     clock.timeCorrection.store(0, std::memory_order_relaxed);
     clock.timeUsed.store(0, std::memory_order_relaxed);
-    level.movesPerControl.store(moves, std::memory_order_relaxed);
-    level.timePerControl.store(ms, std::memory_order_relaxed);
-    level.increment.store(incrementMs, std::memory_order_relaxed);
+    level.movesPerControl.store(std::max(moves, 0), std::memory_order_relaxed);
+    level.timePerControl.store(std::clamp<int64_t>(ms, 0, MAX_CLOCK_MS), std::memory_order_relaxed);
+    level.increment.store(std::clamp<int64_t>(incrementMs, 0, MAX_CLOCK_MS), std::memory_order_relaxed);
     level.moveTime.store(false, std::memory_order_relaxed);
 }
 
@@ -805,9 +829,9 @@ void SearchEngine::resetClock()
     engineMovedSinceReset.store(false, std::memory_order_relaxed);
 }
 
-void SearchEngine::creditTimePeriod()
+void SearchEngine::creditTime(int64_t ms)
 {
-    clock.timeUsed.store(timeUsed() - timePerControl(), std::memory_order_relaxed);
+    clock.timeUsed.store(clockValue(timeUsed() - clockValue(ms)), std::memory_order_relaxed);
 }
 
 bool SearchEngine::isTimeUp() const
@@ -892,17 +916,36 @@ int SearchEngine::searchRoot(int depth, int, int)
 
 void SearchEngine::printSearchInfo(int depth, int score)
 {
-    std::string variation = principalVariation(depth);
+    printSearchInfo(depth, score, bestLegalRootMove(), !isAborted());
+}
+
+// The line of play starts with the iteration's move, not with what the
+// table holds for the root: the root's entry may be missing (a mate score is
+// never stored, another position may have kept the slot) or older than the
+// iteration, and of equal moves the table holds only one.
+void SearchEngine::printSearchInfo(int depth, int score, const std::optional<Move>& first, bool stands)
+{
+    std::string variation;
+    if (first) {
+        Position& position = *positions[0];
+        variation = first->toString() + " ";
+        // The moves below a one-ply iteration were never stored by it.
+        if (depth > 1) {
+            position.makeMove(*first);
+            variation += principalVariation(depth - 1);
+            position.unmakeMove();
+        }
+    }
     // An XBoard GUI reads the time in centiseconds, and shows the lines only
     // while it has asked for them ("post"). It takes the last line before
-    // the move as the move's score: a stopped iteration has none to give, so
-    // its line goes to the log only.
+    // the move as the move's line and score: an iteration that was stopped,
+    // or that is discarded, has none to give, so its line goes to the log only.
     const bool xboard = Main::interfaceMode() == InterfaceMode::XBOARD;
     const int64_t time = xboard ? elapsed() / 10 : elapsed();
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%2d  %5d  %5lld  %8llu  ", depth, score, static_cast<long long>(time),
         static_cast<unsigned long long>(totalNodes()));
-    Main::log(buffer + variation, !xboard || (showThinking() && !isAborted()), false);
+    Main::log(buffer + variation, !xboard || (showThinking() && stands), false);
 }
 
 void SearchEngine::updateRootHistory(int score)
@@ -944,43 +987,48 @@ int SearchEngine::filterLegalRootMoves()
     return best;
 }
 
-std::optional<Move> SearchEngine::chooseFinalMove(int score)
+std::optional<SearchEngine::FinalChoice> SearchEngine::drawFinalChoice(int score)
 {
     // Step 1. The best-scoring root moves
-    std::vector<Move> best;
+    FinalChoice choice;
     for (size_t i = 0; i < rootMoves.size() && i < rootScores.size(); ++i) {
         if (rootScores[i] == score)
-            best.push_back(rootMoves[i]);
+            choice.best.push_back(rootMoves[i]);
     }
-    if (best.empty())
+    if (choice.best.empty())
         return std::nullopt;
-    // Step 2. Log them
-    logLine("Best Moves Count = " + std::to_string(best.size()));
-    std::string text = "Best Moves: ";
-    for (const Move& move : best)
-        text += move.toString() + " ";
-    logLine(text);
-    // Step 3. Those found best most often over the iterations
+    // Step 2. Those found best most often over the iterations
+    auto found = [this](const Move& move) {
+        return (*rootHistory)[static_cast<size_t>(move.fromSquare)][static_cast<size_t>(move.toSquare)];
+    };
     int most = 0;
-    for (const Move& move : best)
-        most = std::max(most, (*rootHistory)[static_cast<size_t>(move.fromSquare)][static_cast<size_t>(move.toSquare)]);
-    std::vector<Move> kept;
-    for (const Move& move : best) {
-        if ((*rootHistory)[static_cast<size_t>(move.fromSquare)][static_cast<size_t>(move.toSquare)] == most)
-            kept.push_back(move);
+    for (const Move& move : choice.best)
+        most = std::max(most, found(move));
+    for (const Move& move : choice.best) {
+        if (found(move) == most)
+            choice.kept.push_back(move);
     }
-    // Step 4. Log the final moves; they are the candidates
-    text = "Final Moves: ";
-    for (const Move& move : kept)
-        text += move.toString() + " ";
-    logLine(text);
-    candidates = kept;
-    // Step 5. A random one of them
-    size_t pick = std::uniform_int_distribution<size_t>(0, kept.size() - 1)(randomSource);
-    return kept[pick];
+    // Step 3. A random one of them
+    choice.move = choice.kept[std::uniform_int_distribution<size_t>(0, choice.kept.size() - 1)(randomSource)];
+    return choice;
 }
 
-std::optional<Move> SearchEngine::fallbackMove()
+Move SearchEngine::chooseFinalMove(const FinalChoice& choice)
+{
+    logLine("Best Moves Count = " + std::to_string(choice.best.size()));
+    std::string text = "Best Moves: ";
+    for (const Move& move : choice.best)
+        text += move.toString() + " ";
+    logLine(text);
+    text = "Final Moves: ";
+    for (const Move& move : choice.kept)
+        text += move.toString() + " ";
+    logLine(text);
+    candidates = choice.kept;
+    return choice.move;
+}
+
+std::optional<Move> SearchEngine::bestLegalRootMove()
 {
     Position& position = *positions[0];
     int mover = position.sideToMove;
@@ -997,7 +1045,12 @@ std::optional<Move> SearchEngine::fallbackMove()
             bestScore = rootScores[i];
         }
     }
-    if (best) {
+    return best;
+}
+
+std::optional<Move> SearchEngine::fallbackMove()
+{
+    if (std::optional<Move> best = bestLegalRootMove()) {
         candidates = { *best };
         return best;
     }
@@ -1022,7 +1075,7 @@ std::optional<Move> SearchEngine::think()
     if (useOpeningBook() && position.fromStartPosition) {
         if (std::optional<std::string> text = book.bookMove(position.history)) {
             if (std::optional<Move> move = moveGenerators[0]->findMove(*text)) {
-                clock.movesMade.store(movesMade() + 1, std::memory_order_relaxed);
+                countMove();
                 return move;
             }
         }
@@ -1045,20 +1098,20 @@ std::optional<Move> SearchEngine::think()
     // Step 3. Depth 1
     searching.store(true, std::memory_order_relaxed);
     int c = searchRoot(1, -MATE_SCORE, MATE_SCORE);
-    printSearchInfo(1, c);
-    updateRootHistory(c);
 
     auto finish = [this]() {
         std::lock_guard lock(clockLock);
-        clock.timeUsed.store(timeUsed() + elapsed(), std::memory_order_relaxed);
-        clock.movesMade.store(movesMade() + 1, std::memory_order_relaxed);
+        clock.timeUsed.store(clockValue(timeUsed() + elapsed()), std::memory_order_relaxed);
+        countMove();
         searching.store(false, std::memory_order_relaxed);
     };
 
     // Step 4. A first iteration that was stopped, or that sees every move
-    // mated, still plays a legal move when there is one.
+    // mated, still plays a legal move when there is one; a mated one's line
+    // shows it.
     if (isAborted() || c <= -MATE_SCORE) {
         std::optional<Move> move = fallbackMove();
+        printSearchInfo(1, c, move, !isAborted());
         if (move)
             finish();
         else
@@ -1066,8 +1119,13 @@ std::optional<Move> SearchEngine::think()
         return move;
     }
 
-    // Step 5. The first iteration stands; the clock is checked from now on
+    // Step 5. The first iteration stands; the clock is checked from now on.
+    // Each completed iteration draws the move it would play, which its line
+    // then begins with; the last one's is played.
+    updateRootHistory(c);
     keepCompletedIteration();
+    std::optional<FinalChoice> choice = drawFinalChoice(c);
+    printSearchInfo(1, c, choice ? std::optional<Move>(choice->move) : bestLegalRootMove(), true);
     clockChecksOn.store(true, std::memory_order_relaxed);
     int completed = 1;
 
@@ -1099,21 +1157,28 @@ std::optional<Move> SearchEngine::think()
         if (c >= MATE_SCORE || c <= -MATE_SCORE)
             break;
         int f = searchRoot(next, -MATE_SCORE, MATE_SCORE);
-        printSearchInfo(next, f);
-        if (!deeperIterationStands(next, f, "found hit checkmate but continue playing"))
+        if (f <= -MATE_SCORE || isAborted()) {
+            printSearchInfo(next, f, bestLegalRootMove(), false);
+            deeperIterationStands(next, f, "found hit checkmate but continue playing");
             break;
+        }
         updateRootHistory(f);
         keepCompletedIteration();
         c = f;
         completed = next;
+        choice = drawFinalChoice(c);
+        printSearchInfo(next, f, choice ? std::optional<Move>(choice->move) : bestLegalRootMove(), true);
     }
 
-    // Step 7. Clock, then the final choice among the best moves
+    // Step 7. Clock, then the final choice among the best moves. Dropping
+    // illegal root moves leaves the best ones as they were: an illegal move
+    // keeps the score of a mate.
     finish();
     if (completed == 1 && !useQuiescence())
         c = filterLegalRootMoves();
-    std::optional<Move> move = chooseFinalMove(c);
-    return move ? move : fallbackMove();
+    if (choice)
+        return chooseFinalMove(*choice);
+    return fallbackMove();
 }
 
 bool SearchEngine::deeperIterationStands(int depth, int score, const std::string& mateNote)
@@ -1123,12 +1188,6 @@ bool SearchEngine::deeperIterationStands(int depth, int score, const std::string
     logLine("Depth " + std::to_string(depth) + " " + (score <= -MATE_SCORE ? mateNote : "aborted"));
     restoreCompletedIteration();
     return false;
-}
-
-std::vector<Move> SearchEngine::thinkCandidates()
-{
-    think();
-    return candidates;
 }
 
 void SearchEngine::startPondering()

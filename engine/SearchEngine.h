@@ -43,6 +43,13 @@ public:
     // does not search (and print) forever.
     static constexpr int MAX_DEPTH = 100;
     static constexpr int ROOT_HISTORY_SQUARES = 192;
+    // Every clock value the engine keeps (time per control, increment, time
+    // used) and every time left it is told lies within this, about 31
+    // years; beyond it a value counts as this. The time left counts at most
+    // MAX_COUNTED_MOVES moves made, so that its products, its sums and the
+    // budgets worked out from it stay far inside 64 bits.
+    static constexpr int64_t MAX_CLOCK_MS = 1'000'000'000'000;
+    static constexpr int MAX_COUNTED_MOVES = 1'000'000;
 
     SearchEngine(std::vector<Position*> positions, std::vector<MoveGenerator*> moveGenerators,
         std::vector<Evaluator*> evaluators, const ConfigFile& config);
@@ -52,7 +59,6 @@ public:
 
     // Driver.
     std::optional<Move> think();
-    std::vector<Move> thinkCandidates();
     void prepareSearch();
     int searchRoot(int depth, int alpha, int beta);
     bool isTimeUp() const;
@@ -65,13 +71,21 @@ public:
     // A fixed time for every move (the protocol's "st" with one argument).
     void setMoveTime(int64_t ms);
     void resetClock();
-    void creditTimePeriod();
     // Gives back time a search used, so that the next one may use it again.
-    void creditTime(int64_t ms) { clock.timeUsed.store(timeUsed() - ms, std::memory_order_relaxed); }
+    void creditTime(int64_t ms);
     uint64_t totalNodes() const;
-    // The thinking line of an iteration; in XBoard mode a stopped one's goes to the log only.
+    // The thinking line of an iteration, its line of play starting with its
+    // best legal root move; in XBoard mode a stopped one's goes to the log only.
     void printSearchInfo(int depth, int score);
-    std::optional<Move> chooseFinalMove(int score);
+    // The final choice of a completed iteration: its best-scoring root moves,
+    // those of them found best in the most iterations, and the one drawn of these.
+    struct FinalChoice {
+        std::vector<Move> best;
+        std::vector<Move> kept;
+        Move move;
+    };
+    // Logs the choice and makes its moves the final candidates; returns the drawn move.
+    Move chooseFinalMove(const FinalChoice& choice);
     void updateRootHistory(int score);
     int filterLegalRootMoves();
 
@@ -111,7 +125,6 @@ public:
     void stopPondering();
     void notifyPonderIdle();
     int ponderState() const;
-    PonderThread& ponderThreadObject() { return *ponderThread; }
 
     // Analysis, hints and game paths, on position 0; each leaves the
     // positions and the engine's clock as it found them.
@@ -157,7 +170,6 @@ public:
     bool isSearching() const { return searching.load(std::memory_order_relaxed); }
     bool hasMovedSinceReset() const { return engineMovedSinceReset.load(std::memory_order_relaxed); }
     bool isPonderingActive() const { return ponderingActive.load(std::memory_order_relaxed); }
-    void setPonderingActive(bool on) { ponderingActive.store(on, std::memory_order_relaxed); }
     int threadCount() const { return allowedThreads.load(std::memory_order_relaxed); }
     int setThreadCount(int n);
     int workerCount() const { return static_cast<int>(positions.size()); }
@@ -169,15 +181,6 @@ public:
     int64_t timeUsed() const { return clock.timeUsed.load(std::memory_order_relaxed); }
     int64_t timeCorrection() const { return clock.timeCorrection.load(std::memory_order_relaxed); }
     bool isMoveTimeLevel() const { return level.moveTime.load(std::memory_order_relaxed); }
-
-    int killerBetaCutBonus() const { return betaCutBonus; }
-    int killerBestMoveBonus() const { return bestMoveBonus; }
-    int ttMoveBonus() const { return tableMoveBonus; }
-    int ttMoveExactDepthBonus() const { return tableExactBonus; }
-    int nullMoveReduction() const { return nullReduction; }
-    bool verifiedNullMove() const { return verifiedNull; }
-    int razoringDepths() const { return razorDepths; }
-    int razoringMargin() const { return razorMargin; }
 
     OpeningBook& openingBook() { return book; }
     const std::vector<Move>& rootMoveList() const { return rootMoves; }
@@ -196,9 +199,18 @@ private:
     int64_t now() const;
     int64_t elapsed() const;
     int64_t fixedMoveAllowance() const;
+    int64_t timeLeftWithoutCorrection() const;
+    // One more move made, book moves included.
+    void countMove();
     bool rootInCheck();
     // The legal root move with the best score, or the first legal move.
     std::optional<Move> fallbackMove();
+    // The first legal root move with the best score, or nothing.
+    std::optional<Move> bestLegalRootMove();
+    // Nothing when no root move has the score.
+    std::optional<FinalChoice> drawFinalChoice(int score);
+    // stands: the iteration counts (in XBoard mode only such lines reach the GUI).
+    void printSearchInfo(int depth, int score, const std::optional<Move>& first, bool stands);
     void logLine(const std::string& text) const;
     void readSettings(const ConfigFile& config);
     // The root moves and scores of the last completed iteration: kept after

@@ -3,7 +3,6 @@
 #include "Move.h"
 
 #include <algorithm>
-#include <bit>
 
 // Holds one slot's spin lock for a scope. The lock is uncontended almost
 // always (one worker, or workers far apart in the table), so spinning on a
@@ -35,7 +34,7 @@ bool isHit(const TranspositionEntry& entry, uint64_t key)
 } // namespace
 
 TranspositionTable::TranspositionTable(int64_t entries)
-    : entryCount(static_cast<int64_t>(std::bit_floor(static_cast<uint64_t>(std::clamp<int64_t>(entries, 1, 1 << 30)))))
+    : entryCount(static_cast<int64_t>(lengthFor(entries)))
     , mask(static_cast<uint32_t>(entryCount - 1))
     , slots(std::make_unique<Slot[]>(static_cast<size_t>(entryCount)))
 {

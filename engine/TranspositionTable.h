@@ -2,7 +2,9 @@
 
 #include "Score.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -41,6 +43,8 @@ public:
 
     // entries is rounded down to a power of two, at least 1.
     explicit TranspositionTable(int64_t entries);
+    // What a table of that many entries takes, for the check before it is built.
+    static uint64_t bytesFor(int64_t entries) { return lengthFor(entries) * sizeof(Slot); }
     TranspositionTable(const TranspositionTable&) = delete;
     TranspositionTable& operator=(const TranspositionTable&) = delete;
 
@@ -64,6 +68,11 @@ private:
         mutable std::atomic<uint8_t> lock { 0 };
     };
     class SlotLock;
+
+    static uint64_t lengthFor(int64_t entries)
+    {
+        return std::bit_floor(static_cast<uint64_t>(std::clamp<int64_t>(entries, 1, int64_t(1) << 30)));
+    }
 
     Slot& slotFor(uint64_t key) const { return slots[static_cast<uint32_t>(key) & mask]; }
 

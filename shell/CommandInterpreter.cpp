@@ -9,7 +9,10 @@
 #include "Position.h"
 #include "SearchEngine.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -23,57 +26,98 @@ int integerArgument(const std::string& text)
     return value;
 }
 
-// A decimal integer of up to 64 bits: clocks and times may be large.
-int64_t longArgument(const std::string& text)
+// The ranges of the clock's arguments, in the units they are typed in: any
+// clock value the engine can keep.
+constexpr int64_t MAX_SECONDS = SearchEngine::MAX_CLOCK_MS / 1000;
+constexpr int64_t MAX_MINUTES = SearchEngine::MAX_CLOCK_MS / 60000;
+constexpr int64_t MAX_CENTISECONDS = SearchEngine::MAX_CLOCK_MS / 10;
+
+[[noreturn]] void outsideRange(
+    const std::string& what, int64_t min, int64_t max, const std::string& unit, const std::string& text)
 {
-    size_t i = text.empty() || text[0] != '-' ? 0 : 1;
-    if (i == text.size() || text.size() - i > 18)
-        throw std::invalid_argument("not a number: " + Main::echoed(text));
+    throw std::invalid_argument(
+        what + " outside " + std::to_string(min) + ".." + std::to_string(max) + unit + ": " + Main::echoed(text));
+}
+
+bool allDigits(const std::string& text)
+{
+    return text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The value of a text of digits; nothing when it has more than 18 places,
+// which is more than any range here allows.
+std::optional<int64_t> digitsValue(const std::string& digits)
+{
+    const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+    if (digits.size() - first > 18)
+        return std::nullopt;
     int64_t value = 0;
-    for (size_t j = i; j < text.size(); ++j) {
-        if (text[j] < '0' || text[j] > '9')
-            throw std::invalid_argument("not a number: " + Main::echoed(text));
-        value = value * 10 + (text[j] - '0');
-    }
-    return i == 1 ? -value : value;
-}
-
-// Seconds, possibly with a decimal fraction (outside GUIs send "0.1"), in
-// milliseconds; digits beyond the millisecond are dropped.
-int64_t secondsArgument(const std::string& text)
-{
-    size_t point = text.find('.');
-    if (point == std::string::npos)
-        return longArgument(text) * 1000;
-    std::string whole = text.substr(0, point);
-    std::string fraction = text.substr(point + 1);
-    if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string::npos)
-        throw std::invalid_argument("not a number of seconds: " + Main::echoed(text));
-    bool negative = !whole.empty() && whole[0] == '-';
-    int64_t ms = (whole.empty() || whole == "-" ? 0 : std::abs(longArgument(whole))) * 1000;
-    fraction = (fraction + "000").substr(0, 3);
-    ms += longArgument(fraction);
-    return negative ? -ms : ms;
-}
-
-// Clocks and move counts of a level are never negative.
-int64_t notNegative(int64_t value, const std::string& text)
-{
-    if (value < 0)
-        throw std::invalid_argument("no negative level: " + Main::echoed(text));
+    for (size_t i = first; i < digits.size(); ++i)
+        value = value * 10 + (digits[i] - '0');
     return value;
 }
 
+// A decimal integer within min..max: an optional minus sign and digits only.
+// A value outside is refused with its range before anything is worked out
+// with it.
+int64_t rangedArgument(
+    const std::string& text, int64_t min, int64_t max, const std::string& what, const std::string& unit = "")
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() || !allDigits(digits))
+        throw std::invalid_argument("not a number: " + Main::echoed(text));
+    std::optional<int64_t> magnitude = digitsValue(digits);
+    if (!magnitude)
+        outsideRange(what, min, max, unit, text);
+    const int64_t value = negative ? -*magnitude : *magnitude;
+    if (value < min || value > max)
+        outsideRange(what, min, max, unit, text);
+    return value;
+}
+
+// Seconds, possibly signed and with a decimal fraction (outside GUIs send
+// "0.1"), in milliseconds; digits beyond the millisecond are dropped. A
+// magnitude beyond MAX_SECONDS comes back as one second more. Throws when
+// the text is no such number.
+int64_t secondsValue(const std::string& text)
+{
+    const size_t point = text.find('.');
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string digits = text.substr(negative ? 1 : 0, point == std::string::npos ? point : point - negative);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    if (point == std::string::npos && (digits.empty() || !allDigits(digits)))
+        throw std::invalid_argument("not a number: " + Main::echoed(text));
+    if (point != std::string::npos && (fraction.empty() || !allDigits(fraction) || !allDigits(digits)))
+        throw std::invalid_argument("not a number of seconds: " + Main::echoed(text));
+    const int64_t seconds = std::min(digitsValue(digits).value_or(MAX_SECONDS + 1), MAX_SECONDS + 1);
+    const int64_t ms = seconds * 1000 + (fraction.empty() ? 0 : std::stoi((fraction + "00").substr(0, 3)));
+    return negative ? -ms : ms;
+}
+
+// Seconds within 0..MAX_SECONDS, in milliseconds.
+int64_t secondsArgument(const std::string& text, const std::string& what)
+{
+    const int64_t ms = secondsValue(text);
+    if (ms < 0 || ms > MAX_SECONDS * 1000)
+        outsideRange(what, 0, MAX_SECONDS, " seconds", text);
+    return ms;
+}
+
 // A time control's base: minutes, or minutes and seconds joined by ":"; an
-// empty seconds part is none.
+// empty seconds part is none. In milliseconds, within 0..MAX_MINUTES minutes.
 int64_t baseTimeArgument(const std::string& text)
 {
-    size_t colon = text.find(':');
+    const std::string what = "level time";
+    const size_t colon = text.find(':');
     if (colon == std::string::npos)
-        return notNegative(longArgument(text), text) * 60000;
-    std::string seconds = text.substr(colon + 1);
-    return notNegative(longArgument(text.substr(0, colon)), text) * 60000
-        + (seconds.empty() ? 0 : notNegative(secondsArgument(seconds), text));
+        return rangedArgument(text, 0, MAX_MINUTES, what, " minutes") * 60000;
+    const int64_t minutes = rangedArgument(text.substr(0, colon), 0, MAX_MINUTES, what, " minutes");
+    const std::string seconds = text.substr(colon + 1);
+    const int64_t secondsMs = seconds.empty() ? 0 : secondsValue(seconds);
+    if (secondsMs < 0 || minutes * 60000 + secondsMs > MAX_MINUTES * 60000)
+        outsideRange(what, 0, MAX_MINUTES, " minutes", text);
+    return minutes * 60000 + secondsMs;
 }
 
 // Coordinate text of any letter case: e2e4, e7e8q.
@@ -213,7 +257,8 @@ bool CommandInterpreter::executeProtocolCommand(const Tokens& tokens)
     try {
         const std::string& word = tokens.at(0);
         if (word == "time" && tokens.size() >= 2) {
-            engine.setTimeLeft(longArgument(tokens[1]) * 10);
+            engine.setTimeLeft(
+                rangedArgument(tokens[1], -MAX_CENTISECONDS, MAX_CENTISECONDS, "clock", " centiseconds") * 10);
             return true;
         }
         // The file and book commands read the positions a pondering search moves on.
@@ -483,10 +528,7 @@ bool CommandInterpreter::engineCommand(const Tokens& tokens)
         return true;
     }
     if ((word == "depth" || word == "sd") && hasArgument) {
-        int depth = integerArgument(argument);
-        if (depth < 1)
-            throw std::invalid_argument("no search depth " + std::to_string(depth));
-        engine.setDepthLimit(depth);
+        engine.setDepthLimit(static_cast<int>(rangedArgument(argument, 1, INT_MAX, "search depth")));
         if (engine.levelMode() == LevelMode::TIME)
             engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
@@ -494,16 +536,16 @@ bool CommandInterpreter::engineCommand(const Tokens& tokens)
     // "level" and "st" with three arguments: moves, base, increment. "st"
     // with one argument is the protocol's fixed time per move in seconds.
     if ((word == "level" || word == "st") && tokens.size() >= 4) {
-        int moves = static_cast<int>(notNegative(integerArgument(tokens[1]), tokens[1]));
+        int moves = static_cast<int>(rangedArgument(tokens[1], 0, INT_MAX, "moves per control"));
         int64_t base = baseTimeArgument(tokens[2]);
-        int64_t increment = notNegative(secondsArgument(tokens[3]), tokens[3]);
+        int64_t increment = secondsArgument(tokens[3], "increment");
         engine.setLevel(moves, base, increment);
         if (engine.levelMode() == LevelMode::DEPTH)
             engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
     }
     if (word == "st" && hasArgument) {
-        engine.setMoveTime(notNegative(secondsArgument(argument), argument));
+        engine.setMoveTime(secondsArgument(argument, "move time"));
         if (engine.levelMode() == LevelMode::DEPTH)
             engine.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;

@@ -39,9 +39,6 @@ public:
     // against the best moves; the records go to the results file "epdtest".
     void epdTest(const std::string& fileName);
 
-    bool isForceMode() const { return session.forceMode; }
-    int engineSide() const { return session.engineSide; }
-
 private:
     // Each returns true when the command was carried out; a group's errors are
     // handled by its caller.

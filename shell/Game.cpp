@@ -16,15 +16,15 @@
 #include "Position.h"
 #include "SearchEngine.h"
 #include "TableSizing.h"
+#include "TranspositionTable.h"
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cctype>
 #include <new>
 #include <stdexcept>
 #include <thread>
-
-int Game::ProcessorsCount = 0;
 
 namespace {
 
@@ -37,6 +37,9 @@ int availableProcessors()
     unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? static_cast<int>(n) : 1;
 }
+
+// A worker count is read up to this, and then cut to MAX_WORKERS.
+constexpr int MAX_CONFIGURED_WORKERS = 4 * Game::MAX_WORKERS;
 
 using BuildSet = void (*)(const ConfigFile&, int, bool, std::unique_ptr<Evaluator>&, std::unique_ptr<Position>&,
     std::unique_ptr<MoveGenerator>&);
@@ -60,17 +63,14 @@ void buildStructure(const ConfigFile& config, int workers, bool isFirstWorker, s
 Game::Game(const ConfigFile& config)
 {
     // Step 1. Worker count
-    // More than MAX_WORKERS are taken as MAX_WORKERS.
     int n;
     if (config.getString("LogicalProcessorsCount") == "Auto")
         n = availableProcessors();
     else
-        n = config.getInt("LogicalProcessorsCount", 1, 4 * MAX_WORKERS);
-    if (n > MAX_WORKERS)
-        n = MAX_WORKERS;
+        n = config.getInt("LogicalProcessorsCount", 1, MAX_CONFIGURED_WORKERS);
+    n = std::min(n, MAX_WORKERS);
 
-    // Step 2. The count is kept and shown
-    ProcessorsCount = n;
+    // Step 2. The count is shown
     Main::showMessage("ProcessorsCount = " + std::to_string(n), false);
 
     // Step 3. Board structure
@@ -125,6 +125,28 @@ Game::Game(const ConfigFile& config)
 }
 
 Game::~Game() = default;
+
+std::optional<uint64_t> Game::tableMemory(const ConfigFile& config)
+{
+    auto count = config.entries().find("LogicalProcessorsCount");
+    if (count == config.entries().end())
+        return std::nullopt;
+    int n = 0;
+    if (count->second == "Auto")
+        n = availableProcessors();
+    else if (!ConfigFile::parseInt(count->second, n) || n < 1 || n > MAX_CONFIGURED_WORKERS)
+        return std::nullopt;
+    n = std::min(n, MAX_WORKERS);
+    std::optional<int> megabytes = configuredTableMegabytes(config);
+    std::optional<int> entries = configuredTableEntries(config);
+    if (!megabytes || !entries)
+        return std::nullopt;
+    const uint64_t tableEntries = static_cast<uint64_t>(*entries);
+    const uint64_t taken = TranspositionTable::bytesFor(*entries)
+        + static_cast<uint64_t>(n) * repetitionTableLength(tableEntries, n)
+        + repetitionTableLength(tableEntries, MAX_WORKERS);
+    return std::max(static_cast<uint64_t>(*megabytes) << 20, taken);
+}
 
 void Game::buildWorkerSet(const ConfigFile& config, const std::string& structure, int workers, bool isFirstWorker,
     std::unique_ptr<Evaluator>& evaluator, std::unique_ptr<Position>& position,

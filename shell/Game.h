@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,11 +32,14 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // The worker count of the Game built last. Loops over one Game's workers
-    // use that Game's workerCount() instead.
-    static int ProcessorsCount;
-
     static constexpr int MAX_WORKERS = 256;
+
+    // The memory the tables of a Game built from config ask for: the
+    // megabytes configured for them, or what the transposition table and
+    // every position's repetition counters (the probe's included) take when
+    // that is more. Nothing when a setting they are sized from is missing or
+    // refused; building the Game reports it.
+    static std::optional<uint64_t> tableMemory(const ConfigFile& config);
 
     Position& getPosition(int ignored = 0);
     MoveGenerator& getMoveGenerator(int ignored = 0);
@@ -45,7 +49,6 @@ public:
     bool hasEngine() const { return engine != nullptr; }
 
     Position& workerPosition(int worker) { return *positions.at(worker); }
-    MoveGenerator& workerMoveGenerator(int worker) { return *moveGenerators.at(worker); }
 
     // Broadcasts.
     void clear(int ignored = 0);

@@ -3,10 +3,13 @@
 #include "CommandInterpreter.h"
 #include "ConfigFile.h"
 #include "Game.h"
+#include "TableSizing.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -38,6 +41,36 @@ bool readLine(std::string& line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
+}
+
+// What the machine can give the process: its physical memory, or less where
+// the process's own limits say so.
+uint64_t availableMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    uint64_t memory
+        = pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) : UINT64_MAX;
+    for (int resource : { RLIMIT_AS, RLIMIT_DATA }) {
+        rlimit limit {};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            memory = std::min<uint64_t>(memory, limit.rlim_cur);
+    }
+    return memory;
+}
+
+// The allocation of a table larger than the machine succeeds, and filling it
+// then takes page after page until the machine runs out: the tables are
+// weighed against the memory before either game is built. Both games live
+// at once, so together their tables must fit.
+void checkTableMemory(const ConfigFile& config, const ConfigFile* config2)
+{
+    const uint64_t available = availableMemory();
+    const uint64_t first = Game::tableMemory(config).value_or(0);
+    if (first > available)
+        transpositionTableMemoryUnavailable(config);
+    if (config2 && first + Game::tableMemory(*config2).value_or(0) > available)
+        transpositionTableMemoryUnavailable(*config2, "of Morvain.config2 besides those of Morvain.config");
 }
 
 void runConsole(Game& game)
@@ -107,6 +140,7 @@ int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
     // their threads. A fatal error's exit skips their destructors.
     static std::unique_ptr<Game> game;
     static std::unique_ptr<Game> secondGame;
+    checkTableMemory(*config, config2 ? &*config2 : nullptr);
     game = std::make_unique<Game>(*config);
     if (config2)
         secondGame = std::make_unique<Game>(*config2);

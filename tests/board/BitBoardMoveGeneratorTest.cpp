@@ -96,21 +96,6 @@ TEST_F(Generator, ScoresFromTheOrderingTables)
     EXPECT_EQ(score(fen, "b7b8n", false), 5);
     EXPECT_EQ(score(fen, "b7a8q", false), 39 + 60);
     EXPECT_EQ(score(fen, "b7b8r", false), 2);
-
-    // The moves made one by one keep 8 bits, the others 16.
-    ConfigFile wide = ConfigFile::fromText(configText({ { "MoveOrdering.PawnNomination", "{0, 5, 1, 2, 200}" },
-        { "MoveOrdering.PawnTakes", "{9, 300, 29, 39, 49}" }, { "TranspositionTableMemory(MB)", "1" } }));
-    BitBoardPosition other(*tables, wide, 1, false);
-    BitBoardMoveGenerator otherGenerator(other);
-    other.setBoardFromFen(fen);
-    MoveList list;
-    otherGenerator.generateMoves(list, false, false, false);
-    std::map<std::string, int> scores;
-    for (const Move& move : list)
-        scores[move.toString()] = move.orderingScore;
-    EXPECT_EQ(scores["b7b8q"], 200 - 256);
-    EXPECT_EQ(scores["b7a8q"], static_cast<int8_t>(39 + 200));
-    EXPECT_EQ(scores["d4e5"], 300);
 }
 
 TEST_F(Generator, ScoresFromTheStaticExchange)

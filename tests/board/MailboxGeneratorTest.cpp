@@ -1,6 +1,6 @@
-// The mailbox generators' own list order, their 8-bit scores and their
-// exchange, and the generator rules every structure shares (castling
-// conditions, exchange scores).
+// The mailbox generators' own list order and their exchange, and the
+// generator rules every structure shares (castling conditions, ordering and
+// exchange scores).
 #include "BoardStructures.h"
 #include "ClassicBoardMoveGenerator.h"
 #include "ClassicBoardPosition.h"
@@ -110,21 +110,40 @@ TEST_P(MailboxGenerator, CarriesTheStructuresOwnSquaresAndCodes)
     EXPECT_EQ(promotion->captured, 0x24);
 }
 
-// A configured ordering sum beyond 8 bits wraps in the mailboxes, whose every
-// score is narrowed; the bit board keeps its plain captures in 16 bits.
-TEST(MailboxScores, NarrowEveryScoreTo8Bits)
+// Every structure keeps the configured ordering values whole, also where a
+// capture that promotes adds two of them, at the ends of their range.
+TEST(OrderingScores, KeepConfiguredValuesWholeInEveryStructure)
 {
-    const ConfigFile config = ConfigFile::fromText(configText({ { "MoveOrdering.PawnTakes", "{200, 19, 29, 39, 49}" },
-        { "MoveOrdering.KnightTakes", "{130, 18, 28, 38, 48}" }, { "TranspositionTableMemory(MB)", "1" } }));
+    const ConfigFile config
+        = ConfigFile::fromText(configText({ { "MoveOrdering.PawnTakes", "{200, 19, 29, 1000, -1000}" },
+            { "MoveOrdering.KnightTakes", "{130, 18, 28, 38, 48}" },
+            { "MoveOrdering.PawnNomination", "{0, -1000, 1, 2, 1000}" }, { "TranspositionTableMemory(MB)", "1" } }));
+    struct Case {
+        const char* fen;
+        const char* move;
+        int score;
+    };
+    const Case cases[] = {
+        { "4k3/8/8/3p4/4P1N1/8/8/4K3 w - - 0 1", "e4d5", 200 },
+        { "4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", 130 },
+        { "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 200 },
+        { "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4", 0 },
+        { "r1q1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8q", 2000 },
+        { "r1q1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7c8n", -2000 },
+        { "r1q1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8n", 0 },
+        { "r1q1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", 1000 },
+        { "r1q1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8n", -1000 },
+    };
     for (const BoardStructure& structure : boardStructures()) {
-        const std::string& name = structure.name;
         Board board = structure.make(config);
-        board.position->setBoardFromFen("4k3/8/8/3p4/4P1N1/8/8/4K3 w - - 0 1");
-        const bool mailbox = name != "BitBoard";
-        EXPECT_EQ(listedMove(*board.generator, {}, "e4d5")->orderingScore, mailbox ? -56 : 200) << name;
-        EXPECT_EQ(listedMove(*board.generator, {}, "g4e3")->orderingScore, 0) << name;
-        board.position->setBoardFromFen("4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1");
-        EXPECT_EQ(listedMove(*board.generator, {}, "e3d5")->orderingScore, mailbox ? -126 : 130) << name;
+        for (const Case& c : cases) {
+            board.position->setBoardFromFen(c.fen);
+            for (bool pseudoLegal : { false, true }) {
+                std::optional<Move> move = listedMove(*board.generator, { false, pseudoLegal, false }, c.move);
+                ASSERT_TRUE(move) << structure.name << " " << c.move;
+                EXPECT_EQ(move->orderingScore, c.score) << structure.name << " " << c.fen << " " << c.move;
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "TableSizing.h"
 
 #include <chrono>
+#include <climits>
 
 namespace {
 
@@ -195,14 +196,17 @@ TEST_F(SearchEngineTest, PrincipalVariationFollowsFallingDepths)
     EXPECT_EQ(board.hashKey, startKey);
 }
 
-TEST_F(SearchEngineTest, ClockArithmeticIsSixtyFourBit)
+// Clocks far beyond an int are kept whole; values beyond the clock's range
+// count as its ends, so that no sum of the clock overflows whatever it is
+// given.
+TEST_F(SearchEngineTest, ClockArithmeticIsSixtyFourBitAndBounded)
 {
     build();
     engine().setLevel(40, 300000, 0);
     EXPECT_EQ(engine().timeLeft(), 300000);
     engine().setTimeLeft(60000);
     EXPECT_EQ(engine().timeLeft(), 60000);
-    int64_t huge = int64_t { 1 } << 40;
+    const int64_t huge = int64_t { 1 } << 38;
     engine().setLevel(0, huge, huge);
     EXPECT_EQ(engine().timeLeft(), huge);
     engine().setTimeLeft(huge * 3);
@@ -211,6 +215,24 @@ TEST_F(SearchEngineTest, ClockArithmeticIsSixtyFourBit)
     std::string before = dir.read("Morvain.log");
     engine().setTimeLeft(huge * 3);
     EXPECT_EQ(dir.read("Morvain.log"), before);
+
+    const int64_t limit = SearchEngine::MAX_CLOCK_MS;
+    engine().setLevel(INT_MAX, INT64_MAX, INT64_MAX);
+    EXPECT_EQ(engine().timePerControl(), limit);
+    EXPECT_EQ(engine().incrementPerMove(), limit);
+    EXPECT_EQ(engine().timeLeft(), limit);
+    engine().setTimeLeft(INT64_MIN);
+    EXPECT_EQ(engine().timeLeft(), -limit);
+    engine().setTimeLeft(INT64_MAX);
+    EXPECT_EQ(engine().timeLeft(), limit);
+    engine().creditTime(INT64_MAX);
+    engine().creditTime(INT64_MAX);
+    EXPECT_EQ(engine().timeUsed(), -limit);
+    engine().creditTime(INT64_MIN);
+    EXPECT_EQ(engine().timeUsed(), 0);
+    engine().setMoveTime(INT64_MIN);
+    EXPECT_EQ(engine().timePerControl(), 0);
+    EXPECT_TRUE(engine().isTimeUp());
 }
 
 TEST_F(SearchEngineTest, DepthLevelRunsEveryIterationWhateverTheClock)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -272,6 +274,125 @@ TEST_F(EngineSession, IterationStoppedByTheClockShowsNoThinkingLineToTheGui)
     }
 }
 
+// A thinking line's depth and line of play, whatever the width of its score
+// (a mate's -30000 takes a column more than the pattern gives).
+struct Thinking {
+    int depth;
+    std::string variation;
+};
+
+std::optional<Thinking> thinkingLine(const std::string& line)
+{
+    int depth = 0, end = 0;
+    long long score = 0, time = 0, nodes = 0;
+    if (std::sscanf(line.c_str(), "%d %lld %lld %lld%n", &depth, &score, &time, &nodes, &end) != 4
+        || line.compare(static_cast<size_t>(end), 2, "  ") != 0)
+        return std::nullopt;
+    return Thinking { depth, line.substr(static_cast<size_t>(end) + 2) };
+}
+
+// Each "move" and the thinking lines shown since the move before it.
+struct MoveWithLines {
+    std::string move;
+    std::vector<Thinking> lines;
+};
+
+std::vector<MoveWithLines> movesWithTheirLines(const std::string& out)
+{
+    std::vector<MoveWithLines> moves;
+    std::vector<Thinking> shown;
+    for (const std::string& line : lines(out)) {
+        if (std::optional<Thinking> thinking = thinkingLine(line)) {
+            shown.push_back(*thinking);
+        } else if (isMoveLine(line)) {
+            moves.push_back({ line.substr(5), shown });
+            shown.clear();
+        }
+    }
+    return moves;
+}
+
+std::string firstMoveOf(const Thinking& line)
+{
+    return line.variation.substr(0, line.variation.find(' '));
+}
+
+// What a GUI reads of a searched move: every thinking line shows a line of
+// play, and the last one before "move" shows the line of the move played.
+// Searched moves have a thinking line; the counts say how many searches the
+// commands ask for.
+void expectLinesOfPlayedMoves(const std::string& out, size_t searchedMoves)
+{
+    std::vector<MoveWithLines> moves = movesWithTheirLines(out);
+    ASSERT_EQ(moves.size(), searchedMoves) << out;
+    for (const MoveWithLines& m : moves) {
+        ASSERT_FALSE(m.lines.empty()) << m.move << "\n" << out;
+        for (const Thinking& line : m.lines)
+            EXPECT_FALSE(line.variation.empty()) << "depth " << line.depth << "\n" << out;
+        EXPECT_EQ(firstMoveOf(m.lines.back()), m.move) << out;
+    }
+}
+
+// The iteration that found a mate, the iteration before the one that saw
+// the engine mated, ties that the final choice draws from, and iterations
+// the clock stops: the last line before "move" is always that of the
+// iteration whose move is played.
+TEST_F(EngineSession, LastThinkingLineBeforeTheMoveShowsTheMovePlayed)
+{
+    struct Case {
+        const char* name;
+        std::string commands;
+        size_t searchedMoves;
+        int lastDepth; // of the line before the last move; 0 any
+    };
+    const std::string goes = "go\ngo\ngo\ngo\ngo\ngo\n";
+    const Case cases[] = {
+        { "MateFound", "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\nst 1\ngo\n", 1, 1 },
+        { "BeingMated", "setboard k7/8/1K6/8/8/8/8/7R b - - 0 1\nst 1\ngo\n", 1, 1 },
+        { "MateWithTheRook", "setboard 6k1/8/6K1/8/8/8/8/R7 w - - 0 1\nsd 5\ngo\n", 1, 1 },
+        { "TiesAtDepthOne", "usebook off\nsd 1\n" + goes, 6, 1 },
+        { "TiesAtDepthTwo", "usebook off\nsd 2\n" + goes, 6, 2 },
+        { "DepthFour", "usebook off\nsd 4\n" + goes, 6, 4 },
+        { "StoppedByTheClock",
+            "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\ntime 10\ngo\ngo\n", 2, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = run("xboard", "xboard\npost\n" + c.commands + "quit\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        expectLinesOfPlayedMoves(r.out, c.searchedMoves);
+        std::vector<MoveWithLines> moves = movesWithTheirLines(r.out);
+        if (c.lastDepth > 0 && !moves.empty() && !moves.back().lines.empty()) {
+            EXPECT_EQ(moves.back().lines.back().depth, c.lastDepth) << r.out;
+        }
+    }
+}
+
+// One engine process playing game after game against itself at depths 1 to
+// 4: every searched move is the first of the last line shown before it.
+TEST_F(EngineSession, EveryMoveOfManyGamesFollowsItsOwnLine)
+{
+    std::string input = "xboard\npost\nusebook off\n";
+    for (int game = 0; game < 12; ++game) {
+        input += "new\nusebook off\nsd " + std::to_string(game % 4 + 1) + "\n";
+        for (int ply = 0; ply < 40; ++ply)
+            input += "go\n";
+    }
+    RunResult r = run("xboard", input + "quit\n", {}, 300);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<MoveWithLines> moves = movesWithTheirLines(r.out);
+    ASSERT_GE(moves.size(), 300u) << r.out;
+    size_t mismatched = 0, bare = 0;
+    for (const MoveWithLines& m : moves) {
+        if (m.lines.empty() || m.lines.back().variation.empty())
+            ++bare;
+        else if (firstMoveOf(m.lines.back()) != m.move)
+            ++mismatched;
+    }
+    EXPECT_EQ(bare, 0u);
+    EXPECT_EQ(mismatched, 0u);
+}
+
 // An XBoard GUI interrupts engines that do not ask it not to: the program
 // must live through it and go on answering.
 TEST_F(EngineSession, MovesPlayedUnderAFixedMoveTime)
@@ -418,29 +539,47 @@ TEST_F(EngineSession, ConsoleLevelCommandsSwitchTheLevelMode)
     EXPECT_TRUE(hasLine(r.out, "Unknown command"));
 }
 
-// Negative clocks, move counts and depths are refused and leave the level
-// as it was; minutes with an empty seconds part are whole minutes.
-TEST_F(EngineSession, LevelsAreNeverNegative)
+// Clocks, move counts and depths outside their ranges, negative or beyond
+// what the clock can keep, are refused with the range named and leave the
+// level as it was; minutes with an empty seconds part are whole minutes.
+TEST_F(EngineSession, LevelsOutsideTheirRangesAreRefused)
 {
     struct Case {
         std::string commands; // after a level of 2 seconds a game
-        bool refused;
+        std::string refusal; // the reason given; empty when taken
         int64_t low, high; // the clock the next search starts with
     };
     const Case cases[] = {
-        { "st -1", true, 1900, 2000 },
-        { "st -0.5", true, 1900, 2000 },
-        { "level -1 -5 -3", true, 1900, 2000 },
-        { "level 40 -5 0", true, 1900, 2000 },
-        { "level 40 5 -1", true, 1900, 2000 },
-        { "level -40 5 0", true, 1900, 2000 },
-        { "level 40 5:-30 0", true, 1900, 2000 },
-        { "levelmode depth\nsd 2\nlevel 40 5: 0", false, 299000, 300000 },
-        { "levelmode depth\nsd 2\nlevel 40 0:30 0", false, 29000, 30000 },
+        { "st -1", "move time outside 0..1000000000 seconds: -1", 1900, 2000 },
+        { "st -0.5", "move time outside 0..1000000000 seconds: -0.5", 1900, 2000 },
+        { "st 99999999999999999", "move time outside 0..1000000000 seconds: 99999999999999999", 1900, 2000 },
+        { "st 9223372036854776", "move time outside 0..1000000000 seconds: 9223372036854776", 1900, 2000 },
+        { "st 1000000000.001", "move time outside 0..1000000000 seconds: 1000000000.001", 1900, 2000 },
+        { "level -1 -5 -3", "moves per control outside 0..2147483647: -1", 1900, 2000 },
+        { "level 2147483648 5 0", "moves per control outside 0..2147483647: 2147483648", 1900, 2000 },
+        { "level 40 -5 0", "level time outside 0..16666666 minutes: -5", 1900, 2000 },
+        { "level 1 153722867280912930 0", "level time outside 0..16666666 minutes: 153722867280912930", 1900, 2000 },
+        { "level 40 16666666:01 0", "level time outside 0..16666666 minutes: 16666666:01", 1900, 2000 },
+        { "level 40 5:-30 0", "level time outside 0..16666666 minutes: 5:-30", 1900, 2000 },
+        { "level 40 5 -1", "increment outside 0..1000000000 seconds: -1", 1900, 2000 },
+        { "level 40 5 99999999999999999999", "increment outside 0..1000000000 seconds: 99999999999999999999", 1900,
+            2000 },
+        { "level -40 5 0", "moves per control outside 0..2147483647: -40", 1900, 2000 },
+        { "time 999999999999999999", "clock outside -100000000000..100000000000 centiseconds: 999999999999999999", 1900,
+            2000 },
+        { "time -100000000001", "clock outside -100000000000..100000000000 centiseconds: -100000000001", 1900, 2000 },
+        { "levelmode depth\nsd 2\nlevel 40 5: 0", "", 299000, 300000 },
+        { "levelmode depth\nsd 2\nlevel 40 0:30 0", "", 29000, 30000 },
+        { "levelmode depth\nsd 2\nlevel 0 16666666 0", "", 999999959000, 999999960000 },
+        { "levelmode time&depth\nsd 2\ntime 100000000000", "", 999999999000, 1000000000000 },
+        { "levelmode time&depth\nsd 2\ntime -100000000000", "", -1000000000000, -999999999000 },
     };
     for (const Case& c : cases) {
         RunResult r = run("xboard", "level 0 0:02 0\n" + c.commands + "\ngo\nquit\n");
-        EXPECT_EQ(hasLine(r.out, "Unknown command"), c.refused) << c.commands << "\n" << r.out;
+        EXPECT_EQ(hasLine(r.out, "Unknown command"), !c.refusal.empty()) << c.commands << "\n" << r.out;
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(hasLine(r.out, "std::invalid_argument: " + c.refusal)) << c.commands << "\n" << r.out;
+        }
         std::vector<std::string> left = matching(r.log, prefixed("timeLeft = "));
         ASSERT_EQ(left.size(), 1u) << c.commands << "\n" << r.log;
         int64_t ms = std::stoll(left[0].substr(11));
@@ -448,10 +587,15 @@ TEST_F(EngineSession, LevelsAreNeverNegative)
         EXPECT_LE(ms, c.high) << c.commands;
         EXPECT_TRUE(matching(r.log, prefixed("timeForPuzzle")).empty()) << c.commands;
     }
-    // A depth below one is refused: the search keeps its limit of 2.
-    for (const char* depth : { "sd -1", "sd 0", "depth -3" }) {
+    // A depth below one, or beyond an int, is refused: the search keeps its limit of 2.
+    for (const char* depth : { "sd -1", "sd 0", "depth -3", "sd 99999999999" }) {
         RunResult r = run("xboard", std::string("levelmode depth\nsd 2\n") + depth + "\ngo\nquit\n");
         EXPECT_TRUE(hasLine(r.out, "Unknown command")) << depth;
+        EXPECT_TRUE(hasLine(r.out,
+            "std::invalid_argument: search depth outside 1..2147483647: "
+                + std::string(depth).substr(depth[0] == 'd' ? 6 : 3)))
+            << depth << "\n"
+            << r.out;
         EXPECT_EQ(matching(r.log, prefixed(" 2  ")).size(), 1u) << depth << "\n" << r.log;
         EXPECT_TRUE(matching(r.log, prefixed(" 3  ")).empty()) << depth;
     }

@@ -455,7 +455,6 @@ protected:
 TEST_F(FourWorkers, StayInStepThroughEveryBroadcastAndRefusal)
 {
     ASSERT_EQ(game->workerCount(), 4);
-    EXPECT_EQ(Game::ProcessorsCount, 4);
     EXPECT_TRUE(workersInStep(*game));
     play(*game, { "e2e4", "d7d5", "e4e5", "f7f5" });
     EXPECT_TRUE(workersInStep(*game));

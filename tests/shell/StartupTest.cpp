@@ -416,34 +416,89 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableConfig,
             "Morvain.config line 1 has no \"=\": \\x1b[2J\\x07" }),
     [](const auto& p) { return std::string(p.param.name); });
 
-// A table larger than the machine gives ends the start as a configuration
-// error, before the first command: the address space is limited to 6 GB and
-// 20000 MB ask for 8 GB. Sanitizers reserve far more address space than that
-// at start, so only the plain build can run it.
-TEST_F(Startup, TableTheMachineCannotGiveIsAConfigurationError)
+// Tables the machine cannot give end the start as a configuration error
+// before either game is built, so nothing is filled: the refusal follows the
+// configuration files' lines at once. The megabytes asked for count, of both
+// configurations together, against the physical memory or the address space
+// the process may use, whichever is less; an address-space limit of 2 GB
+// gives cases that hold on any machine.
+struct TableMemoryCase {
+    const char* name;
+    int megabytes; // 0: just more than the machine has
+    int secondMegabytes; // 0: no Morvain.config2
+    bool limitAddressSpace;
+    enum Outcome { LOADS, FIRST_REFUSED, SECOND_REFUSED } outcome;
+};
+
+void PrintTo(const TableMemoryCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class TableMemory : public testing::TestWithParam<TableMemoryCase> { };
+
+// The physical memory in megabytes.
+int64_t physicalMegabytes()
+{
+    return static_cast<int64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) >> 20;
+}
+
+TEST_P(TableMemory, IsWeighedBeforeAnyTableIsFilled)
+{
+    TableMemoryCase c = GetParam();
+    if (c.megabytes == 0) {
+        // Just more than the machine has; the setting stops at 65536.
+        c.megabytes = static_cast<int>(std::min<int64_t>(physicalMegabytes() + 1, 1 << 20));
+        if (physicalMegabytes() >= 65536)
+            GTEST_SKIP() << "the machine holds the largest table";
+    }
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "an address-space limit stops a sanitizer build at its start";
+    if (c.limitAddressSpace)
+        GTEST_SKIP() << "an address-space limit stops a sanitizer build at its start";
 #endif
+    WorkDir dir;
+    dir.write("Morvain.book", "");
     dir.write("Morvain.config",
-        testsupport::configWith({ { "TranspositionTableMemory(MB)", "20000" }, { "LogicalProcessorsCount", "1" } }));
+        testsupport::sessionConfig(
+            { { "TranspositionTableMemory(MB)", std::to_string(c.megabytes) }, { "LogicalProcessorsCount", "1" } }));
+    if (c.secondMegabytes > 0)
+        dir.write("Morvain.config2",
+            testsupport::sessionConfig({ { "TranspositionTableMemory(MB)", std::to_string(c.secondMegabytes) },
+                { "LogicalProcessorsCount", "1" } }));
     rlimit saved {};
     getrlimit(RLIMIT_AS, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = 6000000ull * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-    const std::string message
-        = "Error in config file. Value TranspositionTableMemory(MB) not set properly: the machine cannot give 20000 MB "
-          "for the tables.\n\n";
-    auto xboard = dir.run({ "xboard" }, "protover 2\nping 1\nquit\n");
+    if (c.limitAddressSpace) {
+        rlimit limited = saved;
+        limited.rlim_cur = 2048ull << 20;
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    }
+    auto xboard = dir.run({ "xboard" }, "ping 1\nquit\n");
     auto text = dir.run({ "textmode" }, "quit\n");
     setrlimit(RLIMIT_AS, &saved);
+    if (c.outcome == TableMemoryCase::LOADS) {
+        EXPECT_EQ(xboard.status, 0);
+        EXPECT_EQ(xboard.out, "pong 1\n");
+        return;
+    }
+    const bool second = c.outcome == TableMemoryCase::SECOND_REFUSED;
+    const std::string message
+        = "Error in config file. Value TranspositionTableMemory(MB) not set properly: the machine cannot give "
+        + std::to_string(second ? c.secondMegabytes : c.megabytes) + " MB for the tables"
+        + (second ? " of Morvain.config2 besides those of Morvain.config." : ".") + "\n\n";
     EXPECT_EQ(xboard.status, 255);
     EXPECT_EQ(xboard.out, message);
     EXPECT_EQ(text.status, 255);
-    EXPECT_TRUE(endsWith(text.out, "TranspositionTableMemory(MB) = 20000\n" + message)) << text.out;
+    EXPECT_EQ(text.out, textStart + (c.secondMegabytes > 0 ? "" : "Config2 not loaded\n") + message);
     EXPECT_TRUE(endsWith(text.log, message)) << text.log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TableMemory,
+    testing::Values(TableMemoryCase { "MoreThanThePhysicalMemory", 0, 0, false, TableMemoryCase::FIRST_REFUSED },
+        TableMemoryCase { "MoreThanTheAddressSpace", 3000, 0, true, TableMemoryCase::FIRST_REFUSED },
+        TableMemoryCase { "FirstOfTwoTooLargeAlone", 3000, 100, true, TableMemoryCase::FIRST_REFUSED },
+        TableMemoryCase { "TwoThatFitOnlyAlone", 1200, 1200, true, TableMemoryCase::SECOND_REFUSED },
+        TableMemoryCase { "TwoThatFitTogether", 500, 500, true, TableMemoryCase::LOADS }),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Editors may begin a file with a UTF-8 byte-order mark.
 TEST_F(Startup, ConfigurationWithAByteOrderMarkLoads)
