@@ -36,7 +36,8 @@ protected:
     // Two people play: "force" keeps the engine from answering. The start
     // reports the missing opening book.
     static constexpr const char* twoPlayers = "force\n";
-    static constexpr const char* noBook = "Loading book FAILED\n\n";
+    static constexpr const char* noBook
+        = "Loading book FAILED\ncannot open Morvain.book: No such file or directory\n\n";
 
     // The text console's lines after the banner, less the empty line that follows "force".
     Lines textSession(const std::string& input)
