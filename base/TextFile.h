@@ -20,8 +20,11 @@ public:
 
     // Puts text in the file's place whole: it is written to a new file beside
     // it, which then replaces it, so that a failed write leaves the old file
-    // as it was. Throws std::runtime_error naming the file and the system's
-    // reason: "cannot create NAME: ...", "cannot write NAME: ...", "cannot
-    // replace NAME: ...".
+    // as it was. A symbolic link (or a chain of them) is followed, and the
+    // file it names is replaced; a file replaced keeps its mode, a new one
+    // gets the umask's. A hard link to the old file keeps the old text.
+    // Throws std::runtime_error naming the file and the system's reason:
+    // "cannot create NAME: ...", "cannot write NAME: ...", "cannot replace
+    // NAME: ...".
     static void replace(const std::string& fileName, const std::string& text);
 };

@@ -1,9 +1,9 @@
 // The window's responsiveness: the time to its first paint, the cost of one
 // painted frame, and the longest gap between two event-loop timer ticks while
-// the engine searches on all workers. Printed, never asserted. Runs on the
+// the computer makes its moves on all workers. Printed, never asserted. Runs on the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
-//   gui_bench [search seconds [longest watched game in plies]]
+//   gui_bench [seconds a computer move [longest watched game in plies]]
 #include "AnimationClock.h"
 #include "BenchSupport.h"
 #include "ChessBoarPanel.h"
@@ -106,13 +106,16 @@ int main(int argc, char** argv)
     std::printf("one frame of the %dx%d panel (3D medium, bilinear): median %.2f ms, slowest %.2f ms\n", panel.width(),
         panel.height(), costs[costs.size() / 2], costs.back());
 
-    // Step 3. The engine searches on every worker for searchSeconds while a
-    // 10 ms timer ticks on the event thread.
+    // Step 3. The computer moves at searchSeconds a move on every worker,
+    // while a 10 ms timer ticks on the event thread, until it waits for the
+    // human: from the start position it plays White's move and then, as it
+    // plays Black, Black's.
     SearchEngine& engine = game.getEngine();
     engine.setUseOpeningBook(false);
     engine.setLevelMode(LevelMode::TIME);
     engine.setMoveTime(searchSeconds * 1000);
     engine.setThreadCount(game.workerCount());
+    const size_t pliesBefore = ui.controller().historyCopy().size();
     ui.controller().startComputerMove();
     if (!QTest::qWaitFor([&] { return engine.isSearching(); }, 5000))
         std::printf("the engine did not start searching\n");
@@ -127,12 +130,14 @@ int main(int argc, char** argv)
         std::printf("the engine did not move\n");
     ticker.stop();
     double searched = millisSince(searchStart) / 1000;
+    const size_t computerMoves = ui.controller().historyCopy().size() - pliesBefore;
     std::sort(gaps.begin(), gaps.end());
     if (!gaps.empty()) {
-        std::printf("event loop while searching %.1f s on %d workers: %zu ticks of 10 ms, median gap %lld ms, "
-                    "99th percentile %lld ms, longest %lld ms\n",
-            searched, engine.threadCount(), gaps.size(), static_cast<long long>(gaps[gaps.size() / 2]),
-            static_cast<long long>(gaps[gaps.size() * 99 / 100]), static_cast<long long>(gaps.back()));
+        std::printf("event loop while the computer makes %zu moves of up to %d s (%.1f s in all) on %d workers: %zu "
+                    "ticks of 10 ms, median gap %lld ms, 99th percentile %lld ms, longest %lld ms\n",
+            computerMoves, searchSeconds, searched, engine.threadCount(), gaps.size(),
+            static_cast<long long>(gaps[gaps.size() / 2]), static_cast<long long>(gaps[gaps.size() * 99 / 100]),
+            static_cast<long long>(gaps.back()));
     }
 
     // Step 4. Load Game and Watch Game of long games: the knights go out and

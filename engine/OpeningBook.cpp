@@ -41,8 +41,16 @@ void OpeningBook::loadBook(const std::string& fileName)
     std::vector<std::string> text;
     try {
         text = TextFile::readLines(fileName);
-    } catch (const std::runtime_error&) {
-        Main::log("Loading book FAILED", true, true);
+    } catch (const std::runtime_error& error) {
+        // The reason follows on the next line; the window shows both in one box.
+        const std::string reason = error.what();
+        if (Main::interfaceMode() == InterfaceMode::GRAPHIC) {
+            Main::showMessage("Loading book FAILED\n" + reason, true);
+            Main::log("Loading book FAILED", false, false);
+        } else {
+            Main::log("Loading book FAILED", true, true);
+        }
+        Main::log(reason, true, false);
         Main::log("", true, false);
         return;
     }

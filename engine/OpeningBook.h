@@ -34,7 +34,7 @@ public:
     OpeningBook& operator=(const OpeningBook&) = delete;
 
     // Replaces the lines by those of the file; a file that cannot be read
-    // leaves a book without moves and says so.
+    // leaves a book without moves and says so, and why on the next line.
     void loadBook(const std::string& fileName);
 
     // A continuation of the played moves drawn from the book, or nothing.

@@ -8,13 +8,7 @@
 #include "Main.h"
 #include "TextFile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -53,28 +47,6 @@ bool readLine(std::istream& in, std::string& line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
-}
-
-// Writes "Morvain.book" through a temporary file and a rename, so that the
-// old book stays whole until the new one is complete.
-void replaceBookFile(const std::function<void(std::ostream&)>& writeLines)
-{
-    const std::string temporary = std::string(bookFileName) + "." + std::to_string(::getpid()) + ".tmp";
-    try {
-        {
-            std::ofstream out(temporary, std::ios::trunc);
-            if (!out.is_open())
-                throw std::runtime_error("cannot write " + temporary);
-            writeLines(out);
-            out.flush();
-            if (!out)
-                throw std::runtime_error("cannot write " + temporary);
-        }
-        std::filesystem::rename(temporary, bookFileName);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
 }
 
 // A build or a filter that keeps no line leaves the old book, file and lines alike.
@@ -218,10 +190,11 @@ void OpeningBook::createBook(const std::string& pgnFile, bool full)
         }
         std::stable_sort(collected.begin(), collected.end(),
             [](const BookLine& a, const BookLine& b) { return a.compareTo(b) < 0; });
-        replaceBookFile([&collected](std::ostream& out) {
-            for (const BookLine& bookLine : collected)
-                out << bookLine.text() << '\n';
-        });
+        // Put in place whole, so that the old book stays until the new one is complete.
+        std::string text;
+        for (const BookLine& bookLine : collected)
+            text += bookLine.text() + '\n';
+        TextFile::replace(bookFileName, text);
         lines = std::move(collected);
     } catch (const UnreadableMove& error) {
         // The build ends here; the program, the book file and the lines in memory go on as they were.
@@ -256,10 +229,10 @@ void OpeningBook::bookProduct(const std::string& fileName)
             keepOldBook();
             return;
         }
-        replaceBookFile([&kept](std::ostream& out) {
-            for (const std::string& line : kept)
-                out << line << '\n';
-        });
+        std::string text;
+        for (const std::string& line : kept)
+            text += line + '\n';
+        TextFile::replace(bookFileName, text);
     } catch (const std::exception& error) {
         printError(error);
     }

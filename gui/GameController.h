@@ -158,8 +158,13 @@ public:
     void setEditRights(int castlingBits, int enPassantFile);
     int editCastlingRights() const { return editCastling; }
     int editEnPassantFile() const { return editEnPassant; }
-    // The chosen rights the position cannot keep, as the Edit menu names them; empty when none.
-    std::string droppedEditRights() const;
+    // The chosen rights the position cannot keep: castling bits, and the
+    // en-passant file (-1 when it keeps the file or none was chosen).
+    struct EditRights {
+        int castlingBits = 0;
+        int enPassantFile = -1;
+    };
+    EditRights droppedEditRights() const;
 
     // Saving and loading with the window state.
     // Nothing when written or refused (the refusal is shown), else why the

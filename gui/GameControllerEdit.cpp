@@ -5,7 +5,6 @@
 #include "GameController.h"
 
 #include "Game.h"
-#include "MenuItems.h"
 #include "Position.h"
 
 #include <stdexcept>
@@ -89,17 +88,12 @@ void GameController::applyEditRights()
     }
 }
 
-std::string GameController::droppedEditRights() const
+GameController::EditRights GameController::droppedEditRights() const
 {
     const Position& position = mainGame->getPosition(0);
-    std::string dropped;
-    auto add = [&dropped](const std::string& what) { dropped += (dropped.empty() ? "" : ", ") + what; };
-    for (int k = 0; k < countOf<CastlingMenuItem>(); ++k) {
-        int bit = CASTLING_BITS[k];
-        if ((editCastling & bit) != 0 && (position.getCastlingRights() & bit) == 0)
-            add(CASTLING_MENU_TEXTS[k]);
-    }
+    EditRights dropped;
+    dropped.castlingBits = editCastling & ~position.getCastlingRights();
     if (editEnPassant >= 0 && position.enPassantFile() != editEnPassant)
-        add(std::string("en passant on file ") + static_cast<char>('A' + editEnPassant));
+        dropped.enPassantFile = editEnPassant;
     return dropped;
 }

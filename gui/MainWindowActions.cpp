@@ -25,6 +25,19 @@ template<class Array> int indexIn(const Array& items, const QAction* source)
     return -1;
 }
 
+// Dropped rights as the Edit menu names them; empty when none.
+std::string droppedRightsText(const GameController::EditRights& dropped)
+{
+    std::string text;
+    auto add = [&text](const std::string& what) { text += (text.empty() ? "" : ", ") + what; };
+    for (int k = 0; k < countOf<CastlingMenuItem>(); ++k)
+        if ((dropped.castlingBits & CASTLING_BITS[k]) != 0)
+            add(CASTLING_MENU_TEXTS[k]);
+    if (dropped.enPassantFile >= 0)
+        add(std::string("en passant on file ") + static_cast<char>('A' + dropped.enPassantFile));
+    return text;
+}
+
 // The depth levels' and clock levels' evaluator switches, on every worker.
 void setEvaluators(Game& game, int maxRandom, bool lazy)
 {
@@ -386,7 +399,7 @@ void MainWindow::exitEditMode()
         return;
     }
     // What the final position cannot keep of the chosen rights goes now, and is said.
-    if (std::string dropped = controller.droppedEditRights(); !dropped.empty())
+    if (std::string dropped = droppedRightsText(controller.droppedEditRights()); !dropped.empty())
         controller.dialogs().information("The position cannot keep these, so they are dropped: " + dropped + ".");
     boardPanel->cancelInput();
     // Clear Board and Start Position leave White to move without a word to the window.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Applies the repository's .clang-format to every C++ file git tracks;
+# Applies the repository's .clang-format to every C++ file of the repository;
 # with --check, changes nothing and fails when a file is not formatted.
 #
 #   scripts/format.sh [--check]
@@ -11,9 +11,20 @@ cd "$root"
 formatter=$(command -v clang-format-14 || true)
 [ -n "$formatter" ] || { echo "clang-format-14 is missing" >&2; exit 1; }
 
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
-if [ "${1:-}" = "--check" ]; then
-    "$formatter" --dry-run --Werror "${files[@]}"
+# The files git tracks; outside a git work tree (a source archive, a machine
+# without git) those of the source folders, build folders and hidden ones
+# left out.
+if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
 else
-    "$formatter" -i "${files[@]}"
+    mapfile -t files < <(find . \( -path './build*' -o -path './.*' -o -path './runs' \) -prune \
+        -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | LC_ALL=C sort)
+fi
+# With no file clang-format would read standard input instead.
+((${#files[@]})) || { echo "format.sh: no C++ file found under $root" >&2; exit 1; }
+
+if [ "${1:-}" = "--check" ]; then
+    "$formatter" --dry-run --Werror "${files[@]}" </dev/null
+else
+    "$formatter" -i "${files[@]}" </dev/null
 fi

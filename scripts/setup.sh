@@ -1,5 +1,6 @@
 # Sourced by run.sh and test.sh: installs what is missing on Debian 12 and
-# provides build() for a CMake build directory of the repository.
+# provides configure() and build() for a CMake build directory of the
+# repository.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -19,10 +20,15 @@ install_missing() {
 install_missing g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
   clang-format-14 fonts-liberation fonts-dejavu-core xvfb xauth
 
-# build DIR [cmake options...]: configure once, then build.
-build() {
+# configure DIR [cmake options...]: a CMake build directory of the repository.
+configure() {
   local dir=$1
   shift
   cmake -S "$root" -B "$root/$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$root/$dir" -j"$(nproc)"
+}
+
+# build DIR [cmake options...]: configure once, then build every target.
+build() {
+  configure "$@"
+  cmake --build "$root/$1" -j"$(nproc)"
 }

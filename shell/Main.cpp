@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -95,6 +96,9 @@ void runConsole(Game& game)
 
 int Main::main(const std::vector<std::string>& args, const GraphicHooks& hooks)
 {
+    // Under a file-size limit a write past it would end the process; ignored,
+    // the write fails with EFBIG instead: the log goes silent and a save says why.
+    std::signal(SIGXFSZ, SIG_IGN);
     emptyLog();
     setInterfaceMode(modeFromArguments(args));
     if (interfaceMode() == InterfaceMode::GRAPHIC && hooks.start) {

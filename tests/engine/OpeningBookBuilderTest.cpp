@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -31,13 +33,16 @@ protected:
 
     Lines bookLines() const { return lines(dir.read("Morvain.book")); }
 
-    // Files left in the working directory other than the program's own.
+    // Files left in the working directory other than the program's own and
+    // the games and filters the test wrote.
     Lines strayFiles() const
     {
         Lines stray;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             std::string name = entry.path().filename().string();
-            if (name.find(".tmp") != std::string::npos)
+            bool own
+                = name == "Morvain.config" || name == "Morvain.book" || name == "Morvain.log" || name == "LastGame.pgn";
+            if (!own && !entry.is_directory() && !name.ends_with(".pgn") && !name.ends_with(".book"))
                 stray.push_back(name);
         }
         return stray;
@@ -214,6 +219,39 @@ TEST_F(BookBuilder, NothingToWriteKeepsTheOldBook)
         EXPECT_EQ(dir.read("Morvain.book"), "d2d4 d7d5 \n") << c.name;
         EXPECT_TRUE(contains(lines(r.out), "move d2d4")) << c.name << "\n" << r.out;
         EXPECT_EQ(strayFiles(), Lines {}) << c.name;
+    }
+}
+
+// The book is written where its name leads: through a link to the file it
+// names, keeping that file's mode; a new book gets the umask's mode.
+TEST_F(BookBuilder, WritesThroughALinkAndKeepsTheMode)
+{
+    namespace fs = std::filesystem;
+    dir.write("games.pgn", "1. e4 e5 2. Nf3 Nc6 1-0\n");
+    dir.write("filter.book", "e2e4 e7e5 \n");
+    mode_t saved = ::umask(027);
+    session("createfullbook games.pgn\nquit\n");
+    ::umask(saved);
+    EXPECT_EQ(fs::status(dir.file("Morvain.book")).permissions(), fs::perms(0640));
+
+    fs::create_directory(dir.file("shared"));
+    fs::rename(dir.file("Morvain.book"), dir.file("shared/Morvain.book"));
+    fs::permissions(dir.file("shared/Morvain.book"), fs::perms(0600));
+    fs::create_symlink("shared/Morvain.book", dir.file("Morvain.book"));
+    struct Case {
+        const char* command;
+        std::string written;
+    };
+    for (const Case& c : { Case { "createfullbook games.pgn", "e2e4 e7e5 g1f3 b8c6 \n" },
+             Case { "bookproduct filter.book", "e2e4 \n" } }) {
+        SCOPED_TRACE(c.command);
+        dir.write("shared/Morvain.book", "d2d4 \ne2e4 \n");
+        RunResult r = session(std::string(c.command) + "\nquit\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(fs::is_symlink(dir.file("Morvain.book")));
+        EXPECT_EQ(dir.read("shared/Morvain.book"), c.written);
+        EXPECT_EQ(fs::status(dir.file("shared/Morvain.book")).permissions(), fs::perms(0600));
+        EXPECT_EQ(strayFiles(), Lines {});
     }
 }
 

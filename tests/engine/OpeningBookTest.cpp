@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -84,13 +89,64 @@ TEST_F(OpeningBookTest, UnknownMovesUpperCaseAndLongHistoriesGiveNothing)
     EXPECT_FALSE(book.bookMove(ten));
 }
 
-TEST_F(OpeningBookTest, MissingOrEmptyFileGivesNoMoves)
+// A book that cannot be read gives no moves and says why on the line after
+// the failure: two lines on the console, one box in the window, both lines
+// in the log.
+TEST_F(OpeningBookTest, UnreadableFileGivesNoMovesAndTheReason)
 {
-    OpeningBook missing(config);
-    missing.loadBook("Morvain.book");
-    EXPECT_FALSE(missing.bookMove(std::vector<std::string> {}));
-    EXPECT_NE(dir.read("Morvain.log").find("Loading book FAILED\n\n"), std::string::npos);
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+        bool needsPermissions = false; // root reads through file permissions
+    };
+    const Case cases[] = {
+        { "missing", [] {}, "cannot open Morvain.book: No such file or directory" },
+        { "folder", [] { fs::create_directory("Morvain.book"); }, "Morvain.book is not a regular file" },
+        { "FIFO", [] { ::mkfifo("Morvain.book", 0644); }, "Morvain.book is not a regular file" },
+        { "dangling link", [] { fs::create_symlink("books/main.book", "Morvain.book"); },
+            "cannot open Morvain.book: a link to books/main.book, which does not exist" },
+        { "unreadable",
+            [this] {
+                dir.write("Morvain.book", "e2e4 \n");
+                ::chmod("Morvain.book", 0);
+            },
+            "cannot open Morvain.book: Permission denied", true },
+    };
+    for (const Case& c : cases) {
+        if (c.needsPermissions && ::geteuid() == 0)
+            continue;
+        for (InterfaceMode mode : { InterfaceMode::TEXT, InterfaceMode::GRAPHIC }) {
+            SCOPED_TRACE(std::string(c.name) + (mode == InterfaceMode::TEXT ? " on the console" : " in the window"));
+            fs::remove_all("Morvain.book");
+            c.make();
+            cwd.clearLog();
+            std::vector<std::string> dialogs;
+            Main::setErrorDialog([&dialogs](const std::string& text) { dialogs.push_back(text); });
+            Main::setInterfaceMode(mode);
+            testing::internal::CaptureStdout();
+            OpeningBook book(config);
+            book.loadBook("Morvain.book");
+            const std::string out = testing::internal::GetCapturedStdout();
+            Main::setInterfaceMode(InterfaceMode::GRAPHIC);
+            Main::setErrorDialog(nullptr);
 
+            EXPECT_FALSE(book.bookMove(std::vector<std::string> {}));
+            EXPECT_EQ(cwd.log(), "Loading book FAILED\n" + c.reason + "\n\n");
+            if (mode == InterfaceMode::TEXT) {
+                EXPECT_EQ(out, "Loading book FAILED\n" + c.reason + "\n\n");
+                EXPECT_TRUE(dialogs.empty());
+            } else {
+                EXPECT_EQ(out, "");
+                EXPECT_EQ(dialogs, std::vector<std::string> { "Loading book FAILED\n" + c.reason });
+            }
+        }
+    }
+}
+
+TEST_F(OpeningBookTest, EmptyFileGivesNoMoves)
+{
     OpeningBook& empty = loaded("");
     EXPECT_EQ(empty.lineCount(), 0u);
     EXPECT_FALSE(empty.bookMove(std::vector<std::string> {}));

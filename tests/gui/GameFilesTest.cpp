@@ -370,8 +370,24 @@ TEST_F(GameFilesTest, AFailedAppearanceWriteKeepsTheOldFile)
     EXPECT_EQ(read(MainWindow::APPEARANCE_FILE), before);
     EXPECT_EQ(window->getBoardPanel().pieceSet(), PIECES_3D_BIG);
     // Nothing is left beside it.
-    for (const auto& entry : std::filesystem::directory_iterator(dir.workDir().file(".")))
-        EXPECT_EQ(entry.path().filename().string().find("Morvain.gui.config."), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.workDir().file("."))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == MainWindow::APPEARANCE_FILE || name == "Morvain.log" || name == "Morvain.config") << name;
+    }
+}
+
+// A linked appearance file is written where the link leads and keeps its mode.
+TEST_F(GameFilesTest, TheAppearanceFileIsWrittenThroughALink)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.workDir().file("settings"));
+    dir.workDir().write("settings/appearance", std::string("\x00\x00\x00\x00\x00", 5));
+    fs::permissions(dir.workDir().file("settings/appearance"), fs::perms(0600));
+    fs::create_symlink("settings/appearance", dir.workDir().file(MainWindow::APPEARANCE_FILE));
+    window->actionPerformed(window->appearanceItem(AppearanceMenuItem::WOODEN_BOARD2));
+    EXPECT_TRUE(fs::is_symlink(dir.workDir().file(MainWindow::APPEARANCE_FILE)));
+    EXPECT_EQ(read("settings/appearance")[0], '\x02');
+    EXPECT_EQ(fs::status(dir.workDir().file("settings/appearance")).permissions(), fs::perms(0600));
 }
 
 // An appearance file that is no regular file is not waited on: the defaults stay.

@@ -36,7 +36,8 @@ protected:
     // Two people play: "force" keeps the engine from answering. The start
     // reports the missing opening book.
     static constexpr const char* twoPlayers = "force\n";
-    static constexpr const char* noBook = "Loading book FAILED\n\n";
+    static constexpr const char* noBook
+        = "Loading book FAILED\ncannot open Morvain.book: No such file or directory\n\n";
 
     // The text console's lines after the banner, less the empty line that follows "force".
     Lines textSession(const std::string& input)
@@ -404,6 +405,29 @@ TEST_F(Console, FailedSavesNameTheSystemsReason)
     EXPECT_EQ(out,
         "std::runtime_error: cannot create absent/g.pgn: No such file or directory\npong 1\n"
         "std::runtime_error: cannot replace LastGame.pgn: Is a directory\n");
+}
+
+// A save through a link writes the file the link names, the last game's
+// too: the links stay, a file saved again keeps its mode and a new one
+// gets the umask's.
+TEST_F(Console, SavesWriteThroughLinksWithTheFilesModes)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.file("synced"));
+    dir.write("synced/LastGame.pgn", "an earlier game\n");
+    fs::permissions(dir.file("synced/LastGame.pgn"), fs::perms(0640));
+    fs::create_symlink("synced/LastGame.pgn", dir.file("LastGame.pgn"));
+    fs::create_symlink("synced/game.pgn", dir.file("game.pgn"));
+    mode_t saved = ::umask(077);
+    xboardSession("e2e4\nsavegame game\nquit\n");
+    ::umask(saved);
+    for (const char* name : { "LastGame.pgn", "game.pgn" }) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_symlink(dir.file(name)));
+        EXPECT_EQ(dir.read(std::string("synced/") + name), "[]\n[Black \"Morvain v1.51\"]\n\n\n1. e2e4 \n");
+    }
+    EXPECT_EQ(fs::status(dir.file("synced/LastGame.pgn")).permissions(), fs::perms(0640));
+    EXPECT_EQ(fs::status(dir.file("synced/game.pgn")).permissions(), fs::perms(0600));
 }
 
 TEST_F(Console, SavesTheGameAtTheEndOfInput)

@@ -456,7 +456,9 @@ TEST_F(EngineSession, SetUpPositionsWithoutAPossibleMateAreDrawnAtOnce)
     }
     // A user's move in such a position ends the game before the engine is asked.
     RunResult r = run("xboard", "setboard 8/8/5n2/4k3/8/8/8/4K3 w - - 0 1\ne1e2\nquit\n");
-    EXPECT_EQ(r.out, "Loading book FAILED\n\n1/2-1/2 {Draw by insufficient material}\n\n");
+    EXPECT_EQ(r.out,
+        "Loading book FAILED\ncannot open Morvain.book: No such file or directory\n\n1/2-1/2 {Draw by insufficient "
+        "material}\n\n");
 }
 
 // Every move reaches the fifty-move draw: each iteration is trivial,

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 
 using gametest::InWorkDir;
 using gametest::makeGame;
@@ -376,17 +377,17 @@ private:
     rlimit saved {};
 };
 
-// The names in the folder of the file that begin with its name.
-std::vector<std::string> namesLike(const std::string& fileName)
+// The names in the folder of the file, but the log's.
+std::set<std::string> namesBeside(const std::string& fileName)
 {
     std::filesystem::path path(fileName);
     std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::vector<std::string> names;
+    std::set<std::string> names;
     std::error_code ignored;
     if (std::filesystem::is_directory(folder, ignored))
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (entry.path().filename().string().rfind(path.filename().string(), 0) == 0)
-                names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != "Morvain.log")
+                names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -397,7 +398,7 @@ TEST_P(FailedSave, NamesTheReasonAndKeepsTheEarlierFile)
         GTEST_SKIP() << "root writes through file permissions";
     play(*game, { "e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7" });
     c.prepare();
-    std::vector<std::string> before = namesLike(c.fileName);
+    std::set<std::string> before = namesBeside(c.fileName);
     std::string earlier = cwd.workDir().read(c.fileName);
     Position& board = game->getPosition(0);
     for (bool thrown : { true, false }) {
@@ -418,7 +419,7 @@ TEST_P(FailedSave, NamesTheReasonAndKeepsTheEarlierFile)
             }
         }
         EXPECT_EQ(cwd.workDir().read(c.fileName), earlier);
-        EXPECT_EQ(namesLike(c.fileName), before) << "no temporary file is left";
+        EXPECT_EQ(namesBeside(c.fileName), before) << "no temporary file is left";
         // The size limit holds for the log as well.
         if (!thrown && !c.sizeLimited) {
             EXPECT_NE(cwd.log().find("std::runtime_error: " + c.message + "\n"), std::string::npos) << cwd.log();

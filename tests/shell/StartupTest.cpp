@@ -570,6 +570,68 @@ TEST_F(Startup, WriteProtectedLogDoesNotStopTextOutput)
     EXPECT_NE(r.out.find("Unknown command\n"), std::string::npos) << r.out;
 }
 
+// Under a file-size limit the program goes on: a log write past it fails
+// silently, and a save past it says why. At 0 nothing can be written; at
+// 200 bytes the log reaches the limit in the first search and the game is
+// saved.
+struct SizeLimitCase {
+    const char* name;
+    std::vector<std::string> args;
+    rlim_t limit; // bytes
+    std::string input;
+    bool saved; // LastGame.pgn holds the game; else the save's reason is printed
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FileSizeLimit : public Startup, public testing::WithParamInterface<SizeLimitCase> { };
+
+TEST_P(FileSizeLimit, NeitherEndsTheProgramNorStopsTheSave)
+{
+    const SizeLimitCase& c = GetParam();
+    dir.write("Morvain.config", testsupport::sessionConfig());
+    // The program starts with the signal as a shell leaves it, which ends the
+    // process at the first write past the limit; this test writes nothing
+    // while the limit holds.
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool window = c.args.empty();
+    auto r = dir.run(c.args, c.input, window ? 5 : 60);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(r.log.size(), c.limit);
+    if (window) {
+        // The window stays open until the user leaves it.
+        EXPECT_TRUE(r.timedOut) << r.status;
+        return;
+    }
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string reason = "std::runtime_error: cannot write LastGame.pgn: File too large\n";
+    if (c.saved) {
+        EXPECT_NE(dir.read("LastGame.pgn").find("\n1. e2e4 "), std::string::npos) << dir.read("LastGame.pgn");
+        EXPECT_EQ(r.out.find(reason), std::string::npos) << r.out;
+    } else {
+        EXPECT_FALSE(dir.exists("LastGame.pgn"));
+        EXPECT_NE(r.out.find(reason), std::string::npos) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FileSizeLimit,
+    testing::Values(SizeLimitCase { "TextModeAtZero", { "textmode" }, 0, "depth 2\ne2e4\nquit\n", false },
+        SizeLimitCase { "XboardAtZero", { "xboard" }, 0, "sd 2\ne2e4\nquit\n", false },
+        SizeLimitCase { "TextModeInTheGame", { "textmode" }, 200, "depth 2\ne2e4\nquit\n", true },
+        SizeLimitCase { "XboardInTheGame", { "xboard" }, 200, "sd 2\ne2e4\nquit\n", true },
+        SizeLimitCase { "WindowAtZero", {}, 0, "", false }),
+    [](const testing::TestParamInfo<SizeLimitCase>& test) { return std::string(test.param.name); });
+
 // Ctrl-C and SIGTERM end the console, also after the silent probe set of the
 // start and the book builder's private board were built; the XBoard mode,
 // chosen by the argument or by the command, goes on and answers: it tells
