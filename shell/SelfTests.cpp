@@ -8,7 +8,9 @@
 #include "SearchEngine.h"
 #include "TextFile.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -147,6 +149,8 @@ void CommandInterpreter::epdTest(const std::string& fileName)
         int points = 0;
         int64_t totalTime = 0;
         uint64_t totalNodes = 0;
+        // The system's reason of the first write that failed (a full disk, a file-size limit).
+        int writeError = 0;
 
         // Step 3. One record a line. A line that cannot be processed ends where it fails, without a word.
         std::string line;
@@ -159,7 +163,9 @@ void CommandInterpreter::epdTest(const std::string& fileName)
             // Every record read gets its line, whether it could be run or not.
             bool written = false;
             auto writeRecord = [&]() {
-                results << text << '\n';
+                results << text << '\n' << std::flush;
+                if (!results && writeError == 0)
+                    writeError = errno != 0 ? errno : EIO;
                 Main::showMessage(text, false);
                 written = true;
             };
@@ -216,7 +222,11 @@ void CommandInterpreter::epdTest(const std::string& fileName)
         Main::writeLine("Time (s) = " + std::to_string(totalTime / 1000));
         Main::writeLine("Nodes = " + std::to_string(totalNodes));
         results.close();
+        if (results.fail() && writeError == 0)
+            writeError = errno != 0 ? errno : EIO;
         Main::log("Passed " + halfPoints(points) + "/" + std::to_string(lineNumber), true, false);
+        if (writeError != 0)
+            throw std::runtime_error("cannot write epdtest: " + std::string(std::strerror(writeError)));
     } catch (const std::exception& error) {
         std::cerr << Main::errorText(error) << std::endl;
     }

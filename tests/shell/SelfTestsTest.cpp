@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/resource.h>
+
 using testsupport::lines;
 using testsupport::WorkDir;
 
@@ -330,6 +332,27 @@ TEST_F(SelfTests, EpdTestThatEndsEarlyLeavesTheClockRules)
         EXPECT_FALSE(std::any_of(
             session.begin(), session.end(), [](const std::string& l) { return l.rfind("timeForPuzzle = ", 0) == 0; }));
     }
+}
+
+// A results file that cannot be written whole (here past a file-size limit)
+// is reported with the system's reason after the summary.
+TEST_F(SelfTests, EpdTestNamesAResultsFileThatCouldNotBeWritten)
+{
+    std::string records;
+    for (int i = 0; i < 60; ++i)
+        records += "not a record\n";
+    dir.write("short.epd", records);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 300;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Lines session = textSession("epdtest short\nquit\n");
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_TRUE(contains(session, "Passed 0.0/60"));
+    EXPECT_EQ(dir.read("epdtest").size(), 300u);
+    EXPECT_NE(err.find("cannot write epdtest: File too large"), std::string::npos) << err;
 }
 
 } // namespace
