@@ -73,8 +73,7 @@ void ChessBoarPanel::mousePressEvent(QMouseEvent* event)
     const bool onBoard = displayCellAt(x, y, column, row);
 
     if (event->button() == Qt::RightButton) {
-        if (panelMode == PanelMode::EDIT_BOARD && onBoard && !promotionPending && !dragging
-            && !controller.isThinking()) {
+        if (panelMode == PanelMode::EDIT_BOARD && onBoard && !promotionPending && !dragging) {
             controller.clearSquare(reversed ? 7 - column : column, reversed ? 7 - row : row);
             update();
         }
@@ -121,22 +120,16 @@ void ChessBoarPanel::mousePressEvent(QMouseEvent* event)
 void ChessBoarPanel::pressReplayButton(int button)
 {
     if (button == STOP) {
-        // Returns once the automatic replay's analysis, if any, has ended.
-        controller.stopAutoPlayAndWait();
+        // Ends the automatic replay and the computer's search after a move
+        // made by hand; returns once their analysis and search have ended.
+        controller.stopThinkingAndWait();
         if (ticker)
             ticker->setTickPeriod(200);
         update();
         return;
     }
-    if (panelMode == PanelMode::ANALYSE && isPlaying()) {
-        controller.dialogs().information("You can't use BEGIN, PREV, PLAY, NEXT, END buttons while computer is "
-                                         "thinking.\nYou have to press STOP button.");
+    if (!controller.acceptReplayButton())
         return;
-    }
-    // An analysis still ending after auto-play was switched off owns the
-    // positions until it returns.
-    if (controller.isAutoPlayAnalysing())
-        controller.stopAutoPlayAndWait();
     switch (button) {
     case BEGIN:
         setPlaying(false);
@@ -151,12 +144,14 @@ void ChessBoarPanel::pressReplayButton(int button)
         controller.replayPrevious();
         break;
     case PLAY:
-        setPlaying(true);
         if (ticker)
             ticker->setTickPeriod(50);
-        update();
+        // The analysis runs before the automatic replay is on, so that no
+        // step of it can come in between.
         if (panelMode == PanelMode::ANALYSE)
             controller.analyseNextReplayMove();
+        setPlaying(true);
+        update();
         controller.replayNext();
         break;
     case NEXT:
@@ -217,8 +212,6 @@ void ChessBoarPanel::releaseDrag(int x, int y)
     const int toRank = reversed ? 7 - row : row;
 
     if (panelMode == PanelMode::EDIT_BOARD) {
-        if (controller.isThinking())
-            return;
         if (!onBoard) {
             if (!fromPalette)
                 controller.clearSquare(fromFile, fromRank);

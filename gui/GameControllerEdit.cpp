@@ -1,7 +1,8 @@
-// Edit board: every change reaches all worker positions through the Game.
-// The castling rights and the en-passant file the Edit menu shows are kept
-// here while the pieces are moved about; the positions hold as much of them
-// as the board supports at each moment.
+// Edit board: every change reaches all worker positions through the Game,
+// once the controller's gate has found them free. The castling rights and
+// the en-passant file the Edit menu shows are kept here while the pieces are
+// moved about; the positions hold as much of them as the board supports at
+// each moment.
 #include "GameController.h"
 
 #include "Game.h"
@@ -12,6 +13,8 @@
 
 void GameController::setStartPosition()
 {
+    if (refuseWhileBusy())
+        return;
     mainGame->newGame();
     refreshBoardCopy();
     // The start position holds them already, and stays marked as such.
@@ -20,6 +23,8 @@ void GameController::setStartPosition()
 
 void GameController::clearBoard()
 {
+    if (refuseWhileBusy())
+        return;
     mainGame->clear();
     refreshBoardCopy();
     takeEditRightsFromBoard();
@@ -27,6 +32,8 @@ void GameController::clearBoard()
 
 void GameController::setSideToMove(int side)
 {
+    if (refuseWhileBusy())
+        return;
     sideToMove = side;
     mainGame->setSideToMove(side);
     applyEditRights();
@@ -35,6 +42,8 @@ void GameController::setSideToMove(int side)
 
 void GameController::putPiece(int file, int rank, char letter)
 {
+    if (refuseWhileBusy())
+        return;
     mainGame->setField(file, rank, letter);
     applyEditRights();
     refreshBoardCopy();
@@ -42,7 +51,7 @@ void GameController::putPiece(int file, int rank, char letter)
 
 void GameController::movePiece(int fromFile, int fromRank, int toFile, int toRank)
 {
-    if (fromFile == toFile && fromRank == toRank)
+    if ((fromFile == toFile && fromRank == toRank) || refuseWhileBusy())
         return;
     char letter = mainGame->getPosition(0).pieceCharAt(fromFile, fromRank);
     mainGame->setField(toFile, toRank, letter);
@@ -53,6 +62,8 @@ void GameController::movePiece(int fromFile, int fromRank, int toFile, int toRan
 
 void GameController::clearSquare(int file, int rank)
 {
+    if (refuseWhileBusy())
+        return;
     mainGame->setField(file, rank, '.');
     applyEditRights();
     refreshBoardCopy();
@@ -60,6 +71,8 @@ void GameController::clearSquare(int file, int rank)
 
 void GameController::prepareBoardsForPlay()
 {
+    if (refuseWhileBusy())
+        return;
     for (int i = 0; i < mainGame->workerCount(); ++i)
         mainGame->workerPosition(i).setHalfMoveClock(0);
 }
@@ -73,6 +86,8 @@ void GameController::takeEditRightsFromBoard()
 
 void GameController::setEditRights(int castlingBits, int enPassantFile)
 {
+    if (refuseWhileBusy())
+        return;
     editCastling = castlingBits;
     editEnPassant = enPassantFile;
     applyEditRights();

@@ -9,7 +9,6 @@
 #include "Game.h"
 #include "GameController.h"
 #include "LevelSettingsWindow.h"
-#include "Position.h"
 #include "SearchEngine.h"
 
 #include <QAction>
@@ -386,7 +385,7 @@ void MainWindow::exitEditMode()
     if (controller.twoHumans() && controller.guiSideToMove() == 1)
         boardPanel->toggleReversed();
     // The human always moves first after editing.
-    if (controller.game().getPosition(0).getSideToMove() == 1) {
+    if (controller.guiSideToMove() == 1) {
         setComputerPlaysWhite();
         playerItem(PlayersMenuItem::COMPUTER_PLAYS_WHITE)->setChecked(true);
     } else {
