@@ -6,6 +6,7 @@
 #include "ControllerMode.h"
 #include "Dialogs.h"
 #include "GameController.h"
+#include "UserAction.h"
 
 #include <QMouseEvent>
 
@@ -60,7 +61,24 @@ bool ChessBoarPanel::moveInputRefused() const
         && controller.guiSideToMove() == controller.computerSide();
 }
 
+// Each press, move and release is an action of its own: one that fails is
+// reported and the panel takes the next.
 void ChessBoarPanel::mousePressEvent(QMouseEvent* event)
+{
+    UserAction::run([this, event] { press(event); });
+}
+
+void ChessBoarPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    UserAction::run([this, event] { moveDrag(event); });
+}
+
+void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    UserAction::run([this, event] { release(event); });
+}
+
+void ChessBoarPanel::press(QMouseEvent* event)
 {
     if (metrics.squareSize < SMALLEST_INPUT_SQUARE || !metrics.done)
         return;
@@ -172,7 +190,7 @@ void ChessBoarPanel::pressReplayButton(int button)
     update();
 }
 
-void ChessBoarPanel::mouseMoveEvent(QMouseEvent* event)
+void ChessBoarPanel::moveDrag(QMouseEvent* event)
 {
     if (!dragging || promotionPending)
         return;
@@ -182,20 +200,22 @@ void ChessBoarPanel::mouseMoveEvent(QMouseEvent* event)
     update();
 }
 
-void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event)
+void ChessBoarPanel::release(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint point = pointOf(event);
+    const int x = point.x();
+    const int y = point.y();
     if (promotionPending) {
-        releaseOnPromotionStrip(point.x(), point.y());
+        releaseOnPromotionStrip(x, y);
         return;
     }
     if (!dragging)
         return;
     // A squeezed panel ends the drag without a drop.
     if (metrics.squareSize >= SMALLEST_INPUT_SQUARE)
-        releaseDrag(point.x(), point.y());
+        releaseDrag(x, y);
     dragging = false;
     update();
 }

@@ -4,8 +4,8 @@
 #include "EventThreadDispatcher.h"
 #include "GameUserInterface.h"
 #include "QtDialogs.h"
+#include "WindowApplication.h"
 
-#include <QApplication>
 #include <QStyleFactory>
 
 #include <cstdlib>
@@ -61,7 +61,7 @@ Main::GraphicHooks hooks(int& argc, char** argv)
         if (!application) {
             // The same look on every desktop, offscreen and under Xvfb.
             QApplication::setStyle(QStyleFactory::create("Fusion"));
-            application = std::make_unique<QApplication>(argc, argv);
+            application = std::make_unique<WindowApplication>(argc, argv);
         }
         return {};
     };
