@@ -14,8 +14,9 @@ work=$(mktemp -d)
 cp "$root/Morvain.config" "$root/Morvain.book" "$work/"
 cd "$work"
 
-# The virtual screen and its window manager.
-display=:$((90 + RANDOM % 9))
+# The virtual screen and its window manager; MORVAIN_DISPLAY names another
+# display than a random one of :90 to :98.
+display=${MORVAIN_DISPLAY:-:$((90 + RANDOM % 9))}
 Xvfb "$display" -screen 0 1024x800x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
@@ -30,9 +31,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_program: runs build/morvain here and waits for its window.
+# start_program: runs build/morvain (or MORVAIN_PROGRAM) here and waits for its window.
 start_program() {
-  "$root/build/morvain" >/dev/null 2>&1 &
+  "${MORVAIN_PROGRAM:-$root/build/morvain}" >program.log 2>&1 &
   program=$!
   window=$(xdotool search --sync --name "^Morvain v1.51$" | head -1)
   sleep 1.5
