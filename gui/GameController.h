@@ -25,15 +25,17 @@ class WindowMenus;
 //
 // Threads: one writer to the positions at a time. The game thread has them
 // while isThinking() holds: from startComputerMove until its move is on the
-// boards, and for the whole of an engine match, between its plies too. The
-// animation thread has them while the automatic replay of Analyse analyses a
-// move, and a task the event thread runs aside (a rewind, a load, a hint)
-// while it runs. Otherwise they are the event thread's: every operation that
-// changes or reads them from there asks positionsInUse() first and refuses,
-// stops the other owner and waits, or does nothing. The game thread touches
-// everything else through EventThreadDispatcher::run; every other member is
-// read and written on the event thread only (the animation thread's tick
-// body runs there too).
+// boards and in the window's copy (a blocking run on the event thread while
+// it waits), and for the whole of an engine match, between its plies too.
+// The animation thread has them while the automatic replay of Analyse
+// analyses a move, and a task the event thread runs aside (a rewind, a load,
+// a hint) while it runs. Otherwise they are the event thread's: an operation
+// that reaches them from there first refuses while the computer thinks and
+// ends the automatic replay (refuseWhileBusy), stops both and waits
+// (stopThinkingAndWait), or does nothing while another has them
+// (positionsInUse). The game thread touches everything else through
+// EventThreadDispatcher::run; every other member is read and written on the
+// event thread only (the animation thread's tick body runs there too).
 class GameController {
 public:
     GameController(Game& game, Game* secondGame, Dialogs& dialogs);
