@@ -31,11 +31,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_program: runs build/morvain (or MORVAIN_PROGRAM) here and waits for its window.
+# start_program: runs build/morvain (or MORVAIN_PROGRAM) here and waits for
+# its window, two minutes at most.
 start_program() {
   "${MORVAIN_PROGRAM:-$root/build/morvain}" >program.log 2>&1 &
   program=$!
-  window=$(xdotool search --sync --name "^Morvain v1.51$" | head -1)
+  window=$(timeout 120 xdotool search --sync --name "^Morvain v1.51$" | head -1)
+  [ -n "$window" ] || { echo "the window did not appear" >&2; return 1; }
   sleep 1.5
   xdotool windowactivate --sync "$window" 2>/dev/null || true
   # The panel fills the window below the menu bar: its height is the panel's 666.

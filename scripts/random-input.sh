@@ -10,6 +10,9 @@
 #
 #   scripts/random-input.sh [minutes] [release]
 source "$(dirname "$0")/desktop.sh"
+# Windows come and go under the input: a command that misses one is no
+# reason to stop.
+set +e
 
 minutes=${1:-30}
 out="$root/build/random-input"
@@ -95,13 +98,23 @@ action() {
 
 starts=0
 actions=0
+# How the program's runs ended: 0 after a quit, 66 when the sanitizer reported.
+declare -A ends
 end=$((SECONDS + minutes * 60))
 next_shot=$((SECONDS + 60))
 while ((SECONDS < end)); do
   if ! alive; then
-    [ -n "$program" ] && wait "$program" 2>/dev/null
-    start_program
+    if [ -n "$program" ]; then
+      wait "$program" 2>/dev/null
+      status=$?
+      ends[$status]=$((${ends[$status]:-0} + 1))
+      cp program.log "$out/program-$starts.log"
+    fi
     starts=$((starts + 1))
+    if ! start_program; then
+      kill "$program" 2>/dev/null
+      continue
+    fi
   fi
   action
   actions=$((actions + 1))
@@ -130,6 +143,9 @@ for log in "$out"/tsan.*; do
     /^SUMMARY: ThreadSanitizer/ { if (inside) print (mine ? "own" : "library"); inside = 0 }
   ' "$log")
 done
-echo "starts: $starts, actions: $actions, reports: $((own + library)) ($own in the program's own code, $library in libraries only)"
+endings=""
+for status in "${!ends[@]}"; do endings+=" status $status: ${ends[$status]},"; done
+echo "starts: $starts, actions: $actions, ends by quitting or failing:${endings:- none,}" \
+  "reports: $((own + library)) ($own in the program's own code, $library in libraries only)"
 echo "reports and screenshots: $out"
 ((own == 0))
