@@ -24,9 +24,10 @@ sleep 1
 openbox >/dev/null 2>&1 &
 openbox=$!
 program=""
+# A program that has ended already must not keep the screen alive.
 cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null
-  kill "$openbox" "$xvfb" 2>/dev/null
+  [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  kill "$openbox" "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
