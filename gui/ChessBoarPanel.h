@@ -124,6 +124,9 @@ private:
     void drawReplayButtons(QPainter& painter);
     void drawCoordinates(QPainter& painter);
     void drawInfoLine(QPainter& painter);
+    void press(QMouseEvent* event);
+    void moveDrag(QMouseEvent* event);
+    void release(QMouseEvent* event);
     void pressReplayButton(int button);
     void releaseDrag(int x, int y);
     void releaseOnPromotionStrip(int x, int y);

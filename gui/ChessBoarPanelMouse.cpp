@@ -6,6 +6,7 @@
 #include "ControllerMode.h"
 #include "Dialogs.h"
 #include "GameController.h"
+#include "UserAction.h"
 
 #include <QMouseEvent>
 
@@ -60,7 +61,24 @@ bool ChessBoarPanel::moveInputRefused() const
         && controller.guiSideToMove() == controller.computerSide();
 }
 
+// Each press, move and release is an action of its own: one that fails is
+// reported and the panel takes the next.
 void ChessBoarPanel::mousePressEvent(QMouseEvent* event)
+{
+    UserAction::run([this, event] { press(event); });
+}
+
+void ChessBoarPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    UserAction::run([this, event] { moveDrag(event); });
+}
+
+void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    UserAction::run([this, event] { release(event); });
+}
+
+void ChessBoarPanel::press(QMouseEvent* event)
 {
     if (metrics.squareSize < SMALLEST_INPUT_SQUARE || !metrics.done)
         return;
@@ -73,8 +91,7 @@ void ChessBoarPanel::mousePressEvent(QMouseEvent* event)
     const bool onBoard = displayCellAt(x, y, column, row);
 
     if (event->button() == Qt::RightButton) {
-        if (panelMode == PanelMode::EDIT_BOARD && onBoard && !promotionPending && !dragging
-            && !controller.isThinking()) {
+        if (panelMode == PanelMode::EDIT_BOARD && onBoard && !promotionPending && !dragging) {
             controller.clearSquare(reversed ? 7 - column : column, reversed ? 7 - row : row);
             update();
         }
@@ -121,22 +138,16 @@ void ChessBoarPanel::mousePressEvent(QMouseEvent* event)
 void ChessBoarPanel::pressReplayButton(int button)
 {
     if (button == STOP) {
-        // Returns once the automatic replay's analysis, if any, has ended.
-        controller.stopAutoPlayAndWait();
+        // Ends the automatic replay and the computer's search after a move
+        // made by hand; returns once their analysis and search have ended.
+        controller.stopThinkingAndWait();
         if (ticker)
             ticker->setTickPeriod(200);
         update();
         return;
     }
-    if (panelMode == PanelMode::ANALYSE && isPlaying()) {
-        controller.dialogs().information("You can't use BEGIN, PREV, PLAY, NEXT, END buttons while computer is "
-                                         "thinking.\nYou have to press STOP button.");
+    if (!controller.acceptReplayButton())
         return;
-    }
-    // An analysis still ending after auto-play was switched off owns the
-    // positions until it returns.
-    if (controller.isAutoPlayAnalysing())
-        controller.stopAutoPlayAndWait();
     switch (button) {
     case BEGIN:
         setPlaying(false);
@@ -151,12 +162,14 @@ void ChessBoarPanel::pressReplayButton(int button)
         controller.replayPrevious();
         break;
     case PLAY:
-        setPlaying(true);
         if (ticker)
             ticker->setTickPeriod(50);
-        update();
+        // The analysis runs before the automatic replay is on, so that no
+        // step of it can come in between.
         if (panelMode == PanelMode::ANALYSE)
             controller.analyseNextReplayMove();
+        setPlaying(true);
+        update();
         controller.replayNext();
         break;
     case NEXT:
@@ -177,7 +190,7 @@ void ChessBoarPanel::pressReplayButton(int button)
     update();
 }
 
-void ChessBoarPanel::mouseMoveEvent(QMouseEvent* event)
+void ChessBoarPanel::moveDrag(QMouseEvent* event)
 {
     if (!dragging || promotionPending)
         return;
@@ -187,20 +200,22 @@ void ChessBoarPanel::mouseMoveEvent(QMouseEvent* event)
     update();
 }
 
-void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event)
+void ChessBoarPanel::release(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint point = pointOf(event);
+    const int x = point.x();
+    const int y = point.y();
     if (promotionPending) {
-        releaseOnPromotionStrip(point.x(), point.y());
+        releaseOnPromotionStrip(x, y);
         return;
     }
     if (!dragging)
         return;
     // A squeezed panel ends the drag without a drop.
     if (metrics.squareSize >= SMALLEST_INPUT_SQUARE)
-        releaseDrag(point.x(), point.y());
+        releaseDrag(x, y);
     dragging = false;
     update();
 }
@@ -217,8 +232,6 @@ void ChessBoarPanel::releaseDrag(int x, int y)
     const int toRank = reversed ? 7 - row : row;
 
     if (panelMode == PanelMode::EDIT_BOARD) {
-        if (controller.isThinking())
-            return;
         if (!onBoard) {
             if (!fromPalette)
                 controller.clearSquare(fromFile, fromRank);

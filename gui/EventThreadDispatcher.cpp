@@ -1,27 +1,37 @@
 #include "EventThreadDispatcher.h"
 
+#include "Main.h"
+
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace {
 
 // Calls handed to the event thread wait in a queue of our own, guarded by a
-// standard mutex; a posted event only wakes the event thread to drain it. So every
-// hand-over is ordered by a lock the thread sanitizer sees (Qt's own queue and
-// its blocking connection synchronise in ways it cannot follow), and nothing
-// the caller allocates is touched by Qt on the other side.
+// standard mutex, and the event thread learns of them from a counter on a
+// descriptor it watches. So every hand-over is ordered by a lock the thread
+// sanitizer sees (Qt's own queue and its blocking connection synchronise in
+// ways it cannot follow), and no object, neither ours nor Qt's, is made on
+// one thread for the other: a posted event would be, and the event thread's
+// filters read every event it takes.
 struct Job {
     std::function<void()> fn;
     // Set for a call whose caller waits: it learns here that the call has run.
@@ -33,24 +43,35 @@ struct Job {
 
 class EventThreadQueue : public QObject {
 public:
+    EventThreadQueue()
+        : wakeUp(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+        if (wakeUp < 0)
+            return;
+        auto* notifier = new QSocketNotifier(static_cast<qintptr>(wakeUp), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { drain(); });
+    }
+
     void add(Job job)
     {
+        if (wakeUp < 0)
+            throw std::system_error(errno, std::generic_category(), "no descriptor to wake the event thread with");
         {
             std::lock_guard lock(mutex);
             jobs.push_back(std::move(job));
         }
-        // A plain user event, freed by Qt once delivered and never read here:
-        // nothing but the queue crosses to the other thread.
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        // Adds one to the counter; only an overflow of 64 bits could refuse.
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(wakeUp, &one, sizeof one);
     }
-
-protected:
-    // Only the events posted above reach this object's customEvent.
-    void customEvent(QEvent*) override { drain(); }
 
 private:
     void drain()
     {
+        // The counter goes back to zero first: a call added from now on wakes
+        // the event thread again.
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t read = ::read(wakeUp, &count, sizeof count);
         for (;;) {
             Job job;
             {
@@ -72,10 +93,14 @@ private:
                 *job.failure = error;
                 *job.done = true;
                 job.doneSignal->notify_one();
+            } else if (error) {
+                // Nobody waits for a posted call: its failure is told here.
+                Main::reportException(error);
             }
         }
     }
 
+    const int wakeUp;
     std::mutex mutex;
     std::deque<Job> jobs;
 };

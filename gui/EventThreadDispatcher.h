@@ -13,7 +13,7 @@ public:
     // Runs fn on the event thread and returns when it has run; directly when
     // called there.
     static void run(const std::function<void()>& fn);
-    // Queues fn for the event thread.
+    // Queues fn for the event thread; an exception it throws is reported there.
     static void post(std::function<void()> fn);
     // On the event thread: serves events, user input excluded, until done()
     // holds, looking again at least every pollMs. A dialog raised meanwhile by

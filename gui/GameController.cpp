@@ -116,6 +116,23 @@ void GameController::stopSearchAndWait()
     });
 }
 
+bool GameController::positionsInUse() const
+{
+    return isThinking() || autoPlayAnalysing.load(std::memory_order_acquire) || asideWork;
+}
+
+void GameController::runAside(const std::function<void()>& fn)
+{
+    asideWork = true;
+    try {
+        EventThreadDispatcher::runAside(fn);
+    } catch (...) {
+        asideWork = false;
+        throw;
+    }
+    asideWork = false;
+}
+
 void GameController::setMode(ControllerMode newMode)
 {
     stopThinkingAndWait();
@@ -138,7 +155,7 @@ bool GameController::isComputersTurn()
 
 void GameController::resumePlay()
 {
-    if (!isThinking() && isComputersTurn())
+    if (!positionsInUse() && isComputersTurn())
         startComputerMove();
 }
 

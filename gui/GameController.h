@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,11 +23,19 @@ class WindowMenus;
 // move, the human clocks, the players and the counters, and runs the game
 // loop on the game thread.
 //
-// Threads: the game thread writes the positions only while thinking is set,
-// and touches everything else through EventThreadDispatcher::run. Every other member is
-// read and written on the event thread only (the animation thread's tick body
-// runs there too), which refuses or waits while the game thread or an
-// automatic replay owns the positions.
+// Threads: one writer to the positions at a time. The game thread has them
+// while isThinking() holds: from startComputerMove until its move is on the
+// boards and in the window's copy (a blocking run on the event thread while
+// it waits), and for the whole of an engine match, between its plies too.
+// The animation thread has them while the automatic replay of Analyse
+// analyses a move, and a task the event thread runs aside (a rewind, a load,
+// a hint) while it runs. Otherwise they are the event thread's: an operation
+// that reaches them from there first refuses while the computer thinks and
+// ends the automatic replay (refuseWhileBusy), stops both and waits
+// (stopThinkingAndWait), or does nothing while another has them
+// (positionsInUse). The game thread touches everything else through
+// EventThreadDispatcher::run; every other member is read and written on the
+// event thread only (the animation thread's tick body runs there too).
 class GameController {
 public:
     GameController(Game& game, Game* secondGame, Dialogs& dialogs);
@@ -130,13 +139,18 @@ public:
     // The window's "Stoper" after a depth level: clock 1 counts up from zero.
     void resetClock1ToStopwatch();
 
-    // Replay and analysis of a loaded game.
+    // Replay and analysis of a loaded game. The steps do nothing while
+    // another thread has the positions.
     void enterReplay();
     bool replayNext();
     bool replayPrevious();
     void replayToEnd();
     void replayToBegin();
     bool analyseNextReplayMove();
+    // The replay buttons other than STOP: false, after saying why, while the
+    // computer thinks (after a move made by hand) or the automatic replay of
+    // Analyse runs; otherwise the automatic replay has ended.
+    bool acceptReplayButton();
     // Animation thread, automatic replay in Analyse: the analysis of the next
     // loaded move into text; false when there is none (auto-play then ends).
     bool analyseNextAutoPlayMove(std::optional<std::string>& text);
@@ -176,6 +190,8 @@ public:
     bool loadGame(const std::string& fileName, WindowMenus* menus);
 
     static constexpr const char* THINKING_REFUSAL = "You can't do any chess action while computer is thinking.";
+    static constexpr const char* REPLAY_REFUSAL = "You can't use BEGIN, PREV, PLAY, NEXT, END buttons while computer "
+                                                  "is thinking.\nYou have to press STOP button.";
     static constexpr int MATCH_GAMES = 20;
 
     // The shortest decimal text of a float with a digit after the point: 10.5, 12.0.
@@ -191,13 +207,20 @@ private:
     void rewind();
     // An analysis of the move on position 0, on a thread of its own while the window paints.
     std::optional<std::string> analyseAside(const Move& move);
+    // Event thread: fn on the positions, on a thread of its own while the
+    // window paints; no automatic replay step runs meanwhile.
+    void runAside(const std::function<void()>& fn);
     // An information box on the event thread, from any thread.
     void inform(const std::string& text);
     void repaintBoard();
     void stopEngines(bool both);
     void applyEditRights();
-    // True, after telling the user, when the computer or the automatic replay uses the positions.
-    bool refuseWhileBusy();
+    // Event thread: another thread has the positions, or a task runs aside on them.
+    bool positionsInUse() const;
+    // The gate of the user's actions on the positions: true, after showing
+    // refusal (nothing when null), while the computer thinks or a match runs;
+    // otherwise the automatic replay has ended and false.
+    bool refuseWhileBusy(const char* refusal = THINKING_REFUSAL);
 
     Game* mainGame;
     Game* otherGame;
@@ -245,6 +268,8 @@ private:
     std::atomic<bool> exitRequested { false };
     std::atomic<bool> matchRunning { false };
     std::atomic<bool> autoPlayAnalysing { false };
+    // Event thread only: a task of runAside works on the positions.
+    bool asideWork = false;
     // Set while stopThinkingAndWait waits: the game loop then plays the
     // stopped search's move and does not think again.
     std::atomic<bool> stopRequested { false };

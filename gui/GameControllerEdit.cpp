@@ -1,7 +1,8 @@
-// Edit board: every change reaches all worker positions through the Game.
-// The castling rights and the en-passant file the Edit menu shows are kept
-// here while the pieces are moved about; the positions hold as much of them
-// as the board supports at each moment.
+// Edit board: every change reaches all worker positions through the Game,
+// once the controller's gate has found them free. The castling rights and
+// the en-passant file the Edit menu shows are kept here while the pieces are
+// moved about; the positions hold as much of them as the board supports at
+// each moment.
 #include "GameController.h"
 
 #include "Game.h"
@@ -11,6 +12,8 @@
 
 void GameController::setStartPosition()
 {
+    if (refuseWhileBusy())
+        return;
     mainGame->newGame();
     refreshBoardCopy();
     // The start position holds them already, and stays marked as such.
@@ -19,6 +22,8 @@ void GameController::setStartPosition()
 
 void GameController::clearBoard()
 {
+    if (refuseWhileBusy())
+        return;
     mainGame->clear();
     refreshBoardCopy();
     takeEditRightsFromBoard();
@@ -26,6 +31,8 @@ void GameController::clearBoard()
 
 void GameController::setSideToMove(int side)
 {
+    if (refuseWhileBusy())
+        return;
     sideToMove = side;
     mainGame->setSideToMove(side);
     applyEditRights();
@@ -34,6 +41,8 @@ void GameController::setSideToMove(int side)
 
 void GameController::putPiece(int file, int rank, char letter)
 {
+    if (refuseWhileBusy())
+        return;
     mainGame->setField(file, rank, letter);
     applyEditRights();
     refreshBoardCopy();
@@ -41,7 +50,7 @@ void GameController::putPiece(int file, int rank, char letter)
 
 void GameController::movePiece(int fromFile, int fromRank, int toFile, int toRank)
 {
-    if (fromFile == toFile && fromRank == toRank)
+    if ((fromFile == toFile && fromRank == toRank) || refuseWhileBusy())
         return;
     char letter = mainGame->getPosition(0).pieceCharAt(fromFile, fromRank);
     mainGame->setField(toFile, toRank, letter);
@@ -52,6 +61,8 @@ void GameController::movePiece(int fromFile, int fromRank, int toFile, int toRan
 
 void GameController::clearSquare(int file, int rank)
 {
+    if (refuseWhileBusy())
+        return;
     mainGame->setField(file, rank, '.');
     applyEditRights();
     refreshBoardCopy();
@@ -59,6 +70,8 @@ void GameController::clearSquare(int file, int rank)
 
 void GameController::prepareBoardsForPlay()
 {
+    if (refuseWhileBusy())
+        return;
     for (int i = 0; i < mainGame->workerCount(); ++i)
         mainGame->workerPosition(i).setHalfMoveClock(0);
 }
@@ -72,6 +85,8 @@ void GameController::takeEditRightsFromBoard()
 
 void GameController::setEditRights(int castlingBits, int enPassantFile)
 {
+    if (refuseWhileBusy())
+        return;
     editCastling = castlingBits;
     editEnPassant = enPassantFile;
     applyEditRights();

@@ -77,11 +77,8 @@ std::optional<std::string> GameController::saveGame(
 {
     if (stopFirst)
         stopThinkingAndWait();
-    stopAutoPlayAndWait();
-    if (isThinking()) {
-        dialogBoxes.information("You can't save while computer is thinking.");
+    if (refuseWhileBusy("You can't save while computer is thinking."))
         return std::nullopt;
-    }
     SearchEngine& engine = mainGame->getEngine();
     Evaluator& evaluator = mainGame->getEvaluator(0);
     auto* bitBoardEvaluator = dynamic_cast<BitBoardEvaluator*>(&evaluator);
@@ -133,7 +130,7 @@ bool GameController::loadGame(const std::string& fileName, WindowMenus* menus)
     newGame();
     std::vector<std::string> comments;
     std::string problem;
-    EventThreadDispatcher::runAside([&] { problem = mainGame->loadGame(record, comments); });
+    runAside([&] { problem = mainGame->loadGame(record, comments); });
     // A damaged file keeps what it held before the line at fault, the state lines among it.
     if (!problem.empty())
         dialogBoxes.error(problem);

@@ -45,6 +45,9 @@ void GameController::applyUserMove(const Move& move)
 
 int GameController::requestUserMove(int fromFile, int fromRank, int toFile, int toRank)
 {
+    // A drop under a search is put back without a word.
+    if (refuseWhileBusy(nullptr))
+        return -1;
     char letter = mainGame->getPosition(0).pieceCharAt(fromFile, fromRank);
     if ((toRank == 7 && letter == 'P') || (toRank == 0 && letter == 'p')) {
         promotion = { fromFile, fromRank, toFile, toRank };
@@ -59,6 +62,8 @@ int GameController::requestUserMove(int fromFile, int fromRank, int toFile, int 
 
 bool GameController::completePromotion(char letter)
 {
+    if (refuseWhileBusy(nullptr))
+        return false;
     std::string text = moveText(promotion[0], promotion[1], promotion[2], promotion[3]) + letter;
     std::optional<Move> move = mainGame->getMoveGenerator(0).findMove(text);
     if (!move)
@@ -93,10 +98,8 @@ int GameController::takeBack()
 {
     // Between two humans too: a search begun before the players changed still
     // owns the positions.
-    if (isThinking()) {
-        dialogBoxes.information(THINKING_REFUSAL);
+    if (refuseWhileBusy())
         return 0;
-    }
     // Against the computer the person is to move afterwards: two plies when
     // the computer answered the person's last move, one when that move ended
     // the game and the computer had no turn.
@@ -122,12 +125,14 @@ int GameController::takeBack()
     return plies;
 }
 
-bool GameController::refuseWhileBusy()
+bool GameController::refuseWhileBusy(const char* refusal)
 {
     if (isThinking()) {
-        dialogBoxes.information(THINKING_REFUSAL);
+        if (refusal)
+            dialogBoxes.information(refusal);
         return true;
     }
+    // Its next step or analysis would run under the caller's.
     stopAutoPlayAndWait();
     return false;
 }
@@ -152,7 +157,7 @@ void GameController::showHint()
     }
     ++hints;
     std::optional<std::string> text;
-    EventThreadDispatcher::runAside([this, &text] { text = mainGame->getEngine().analyse(std::nullopt, true); });
+    runAside([this, &text] { text = mainGame->getEngine().analyse(std::nullopt, true); });
     dialogBoxes.information(text.value_or(""));
 }
 
@@ -187,7 +192,7 @@ void GameController::showGameInfo()
     int staticScore = 0;
     int analysisScore = 0;
     int depth = 0;
-    EventThreadDispatcher::runAside([&] {
+    runAside([&] {
         staticScore = mainGame->getEvaluator(0).evaluate(-SearchEngine::MATE_SCORE, SearchEngine::MATE_SCORE);
         SearchEngine& engine = mainGame->getEngine();
         engine.prepareSearch();

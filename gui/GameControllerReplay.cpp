@@ -36,8 +36,20 @@ void GameController::enterReplay()
     replayNext();
 }
 
+bool GameController::acceptReplayButton()
+{
+    // A running automatic replay of Analyse ends with STOP only.
+    if (mode() == ControllerMode::ANALYSE && view && view->isPlaying()) {
+        dialogBoxes.information(REPLAY_REFUSAL);
+        return false;
+    }
+    return !refuseWhileBusy(REPLAY_REFUSAL);
+}
+
 bool GameController::replayNext()
 {
+    if (positionsInUse())
+        return false;
     std::optional<Move> move = nextLoadedMove();
     if (!move)
         return false;
@@ -51,7 +63,7 @@ bool GameController::replayNext()
 
 bool GameController::replayPrevious()
 {
-    if (shown.history.empty())
+    if (positionsInUse() || shown.history.empty())
         return false;
     Move move = shown.history.back();
     mainGame->unmakeMove();
@@ -67,9 +79,11 @@ bool GameController::replayPrevious()
 // every move would cost the square of a long game's length.
 void GameController::replayToEnd()
 {
+    if (positionsInUse())
+        return;
     if (loaded) {
         // Aside, so that the window keeps painting through a long game.
-        EventThreadDispatcher::runAside([this] {
+        runAside([this] {
             MoveGenerator& generator = mainGame->getMoveGenerator(0);
             for (size_t n = static_cast<size_t>(mainGame->getPosition(0).historySize()); n < loaded->size(); ++n) {
                 std::optional<Move> move = generator.findMove((*loaded)[n].toString());
@@ -85,12 +99,13 @@ void GameController::replayToEnd()
 
 void GameController::replayToBegin()
 {
-    rewind();
+    if (!positionsInUse())
+        rewind();
 }
 
 void GameController::rewind()
 {
-    EventThreadDispatcher::runAside([this] {
+    runAside([this] {
         for (int n = mainGame->getPosition(0).historySize(); n > 0; --n)
             mainGame->unmakeMove();
     });
@@ -100,6 +115,8 @@ void GameController::rewind()
 
 bool GameController::analyseNextReplayMove()
 {
+    if (positionsInUse())
+        return false;
     std::optional<Move> move = nextLoadedMove();
     if (!move)
         return false;
@@ -112,23 +129,20 @@ bool GameController::analyseNextReplayMove()
 std::optional<std::string> GameController::analyseAside(const Move& move)
 {
     std::optional<std::string> text;
-    autoPlayAnalysing.store(true, std::memory_order_release);
-    try {
-        EventThreadDispatcher::runAside([this, &move, &text] { text = mainGame->getEngine().analyse(move, true); });
-    } catch (...) {
-        autoPlayAnalysing.store(false, std::memory_order_release);
-        throw;
-    }
-    autoPlayAnalysing.store(false, std::memory_order_release);
+    runAside([this, &move, &text] { text = mainGame->getEngine().analyse(move, true); });
     return text;
 }
 
 bool GameController::analyseNextAutoPlayMove(std::optional<std::string>& text)
 {
-    // Animation thread: the positions are this thread's until the analysis ends.
+    // Animation thread: the positions are this thread's until the analysis
+    // ends, once the event thread has found them free. Asked for after the
+    // automatic replay was stopped, or while an action of the window has
+    // them, it ends instead.
     std::optional<Move> move;
     EventThreadDispatcher::run([this, &move] {
-        move = nextLoadedMove();
+        if (view && view->isPlaying() && !positionsInUse())
+            move = nextLoadedMove();
         if (!move) {
             if (view)
                 view->setPlaying(false);

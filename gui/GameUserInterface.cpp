@@ -45,7 +45,17 @@ void GameUserInterface::exec()
 {
     mainWindow->show();
     start();
-    QCoreApplication::exec();
+    try {
+        QCoreApplication::exec();
+    } catch (...) {
+        // The event loop has failed and the program ends with it: the game is
+        // saved first when it can be played, as leaving does.
+        try {
+            gameController->prepareQuit(mainWindow->windowData());
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void GameUserInterface::stop()

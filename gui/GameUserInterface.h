@@ -24,7 +24,8 @@ public:
     // Starts the animation thread and the game loop's thread.
     void start();
     // start, then the event loop until the match is over (the user's quit ends
-    // the process itself).
+    // the process itself). When the event loop fails, LastGame.pgn is saved
+    // as on leaving before its exception goes on.
     void exec();
     // Ends the game loop and the animation thread and joins them, serving
     // events meanwhile.

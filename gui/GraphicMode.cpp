@@ -4,8 +4,8 @@
 #include "EventThreadDispatcher.h"
 #include "GameUserInterface.h"
 #include "QtDialogs.h"
+#include "WindowApplication.h"
 
-#include <QApplication>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -128,7 +128,7 @@ Main::GraphicHooks hooks(int& argc, char** argv)
             // The same look on every desktop, offscreen and under Xvfb.
             QApplication::setStyle(QStyleFactory::create("Fusion"));
             QtMessageHandler previous = qInstallMessageHandler(startupMessage);
-            application = std::make_unique<QApplication>(argc, argv);
+            application = std::make_unique<WindowApplication>(argc, argv);
             qInstallMessageHandler(previous);
             // The window opens: what Qt said meanwhile is said as ever.
             for (const auto& [type, line] : heldMessages())

@@ -7,6 +7,7 @@
 #include "LevelSettingsWindow.h"
 #include "Main.h"
 #include "SearchEngine.h"
+#include "UserAction.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -50,7 +51,8 @@ QAction* MainWindow::addItem(QMenu* menu, const char* text, bool checkable, QAct
     action->setCheckable(checkable);
     if (group)
         group->addAction(action);
-    connect(action, &QAction::triggered, this, [this, action] { actionPerformed(action); });
+    connect(action, &QAction::triggered, this,
+        [this, action] { UserAction::run([this, action] { actionPerformed(action); }); });
     return action;
 }
 
@@ -84,7 +86,8 @@ void MainWindow::buildGameBar()
         choices.windowData[ordinal(MenuGroup::CLOCK1_ITEMS) + clock] = 1;
         playerItems[entry] = players->addMenu(clockMenu);
         QAction* submenu = playerItems[entry];
-        connect(submenu, &QAction::triggered, this, [this, submenu] { actionPerformed(submenu); });
+        connect(submenu, &QAction::triggered, this,
+            [this, submenu] { UserAction::run([this, submenu] { actionPerformed(submenu); }); });
     }
 
     // Step 8. Level
@@ -153,7 +156,8 @@ void MainWindow::buildModeBars()
         QAction* entry = edit->addMenu(submenu);
         editItems[submenu == castling ? ordinal(EditMenuItem::CASTLING_FLAGS) : ordinal(EditMenuItem::EN_PASSANT)]
             = entry;
-        connect(entry, &QAction::triggered, this, [this, entry] { actionPerformed(entry); });
+        connect(entry, &QAction::triggered, this,
+            [this, entry] { UserAction::run([this, entry] { actionPerformed(entry); }); });
     }
     edit->addSeparator();
     for (int i = ordinal(EditMenuItem::CLEAR_BOARD); i < countOf<EditMenuItem>(); ++i) {
@@ -267,7 +271,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
         return;
     }
-    exitGame();
+    UserAction::run([this] { exitGame(); });
 }
 
 void MainWindow::exitWhenIdle()
@@ -277,5 +281,5 @@ void MainWindow::exitWhenIdle()
         return;
     }
     closeRequested = false;
-    exitGame();
+    UserAction::run([this] { exitGame(); });
 }

@@ -9,7 +9,6 @@
 #include "Game.h"
 #include "GameController.h"
 #include "LevelSettingsWindow.h"
-#include "Position.h"
 #include "SearchEngine.h"
 
 #include <QAction>
@@ -405,7 +404,7 @@ void MainWindow::exitEditMode()
     // Clear Board and Start Position leave White to move without a word to the window.
     controller.followPositionSideToMove();
     // The human always moves first after editing, from the bottom.
-    if (controller.game().getPosition(0).getSideToMove() == 1) {
+    if (controller.guiSideToMove() == 1) {
         setComputerPlaysWhite();
         playerItem(PlayersMenuItem::COMPUTER_PLAYS_WHITE)->setChecked(true);
     } else {

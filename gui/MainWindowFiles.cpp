@@ -8,7 +8,6 @@
 #include "GameController.h"
 #include "Main.h"
 #include "PgnFileFilter.h"
-#include "Position.h"
 #include "TextFile.h"
 
 #include <QAction>

@@ -14,8 +14,9 @@ work=$(mktemp -d)
 cp "$root/Morvain.config" "$root/Morvain.book" "$work/"
 cd "$work"
 
-# The virtual screen and its window manager.
-display=:$((90 + RANDOM % 9))
+# The virtual screen and its window manager; MORVAIN_DISPLAY names another
+# display than a random one of :90 to :98.
+display=${MORVAIN_DISPLAY:-:$((90 + RANDOM % 9))}
 Xvfb "$display" -screen 0 1024x800x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
@@ -23,18 +24,21 @@ sleep 1
 openbox >/dev/null 2>&1 &
 openbox=$!
 program=""
+# A program that has ended already must not keep the screen alive.
 cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null
-  kill "$openbox" "$xvfb" 2>/dev/null
+  [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  kill "$openbox" "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# start_program: runs build/morvain here and waits for its window.
+# start_program: runs build/morvain (or MORVAIN_PROGRAM) here and waits for
+# its window, two minutes at most.
 start_program() {
-  "$root/build/morvain" >/dev/null 2>&1 &
+  "${MORVAIN_PROGRAM:-$root/build/morvain}" >program.log 2>&1 &
   program=$!
-  window=$(xdotool search --sync --name "^Morvain v1.51$" | head -1)
+  window=$(timeout 120 xdotool search --sync --name "^Morvain v1.51$" | head -1)
+  [ -n "$window" ] || { echo "the window did not appear" >&2; return 1; }
   sleep 1.5
   xdotool windowactivate --sync "$window" 2>/dev/null || true
   # The panel fills the window below the menu bar: its height is the panel's 666.

@@ -302,4 +302,24 @@ TEST_F(ReplayButtonsTest, ButtonsWalkTheLoadedGame)
     EXPECT_TRUE(dialogs.allCalls().empty());
 }
 
+// A press whose action fails is reported, and the panel takes the next press.
+TEST_F(ReplayButtonsTest, AFailingPressIsReportedAndThePanelGoesOn)
+{
+    enter(ControllerMode::ANALYSE);
+    bool failed = false;
+    dialogs.whileOpen([&failed](const ScriptedDialogs::Call&) {
+        if (!failed) {
+            failed = true;
+            throw std::runtime_error("the box cannot be shown");
+        }
+    });
+    // NEXT while the automatic replay analyses is refused with a box, which fails here.
+    click(replayButton(*panel, 4));
+    EXPECT_NE(workDir.log().find("std::runtime_error: the box cannot be shown"), std::string::npos);
+    click(replayButton(*panel, 2));
+    const size_t before = played();
+    click(replayButton(*panel, 4));
+    EXPECT_EQ(played(), before + 1);
+}
+
 } // namespace

@@ -9,6 +9,9 @@
 #include "Position.h"
 
 #include <QAction>
+#include <QTimer>
+
+#include <stdexcept>
 
 namespace {
 
@@ -88,6 +91,20 @@ TEST_F(GameUserInterfaceTest, AMatchThatEndsByItselfEndsTheEventLoopAndEverythin
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find(" first wins, "), std::string::npos) << texts[0];
     // Shutting down joins the animation thread even though the application was told to exit.
+    ui.reset();
+}
+
+// An event loop that fails ends the program with its error: the game is
+// saved first, as on leaving.
+TEST_F(GameUserInterfaceTest, AnEventLoopThatFailsSavesTheGameBeforeItsErrorGoesOn)
+{
+    ui = std::make_unique<GameUserInterface>(*game, nullptr, dialogs, AnimationClock::system());
+    std::optional<Move> move = game->getMoveGenerator(0).findMove("e2e4");
+    ASSERT_TRUE(move);
+    ui->controller().applyUserMove(*move);
+    QTimer::singleShot(0, [] { throw std::runtime_error("the event loop failed"); });
+    EXPECT_THROW(ui->exec(), std::runtime_error);
+    EXPECT_NE(dir.workDir().read("LastGame.pgn").find("e2e4"), std::string::npos);
     ui.reset();
 }
 

@@ -201,4 +201,27 @@ TEST_F(MainWindowTest, TheWindowKeepsItsSizeAcrossBars)
     EXPECT_EQ(barTitles(), std::vector<std::string>({ "File", "Players", "Level", "Action", "Appearance", "Help" }));
 }
 
+// An action that fails ends alone: the error it threw is shown and logged
+// where the menu entry started it, and the window takes the next action. The
+// entries fire through Qt, as a click on them does.
+TEST_F(MainWindowTest, AFailingMenuActionIsReportedAndTheWindowGoesOn)
+{
+    bool failed = false;
+    dialogs.whileOpen([&failed](const ScriptedDialogs::Call& call) {
+        if (call.kind == "information" && !failed) {
+            failed = true;
+            throw std::runtime_error("the box cannot be shown");
+        }
+    });
+    window->helpItem(HelpMenuItem::ABOUT)->trigger();
+    EXPECT_EQ(dialogs.texts("error"), std::vector<std::string>({ "std::runtime_error: the box cannot be shown" }));
+    EXPECT_NE(dir.log().find("std::runtime_error: the box cannot be shown"), std::string::npos);
+    dialogs.clear();
+    window->actionItem(ActionMenuItem::MOVES_AVALIBLE)->trigger();
+    std::vector<std::string> texts = dialogs.texts("information");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].substr(0, 18), "20 moves avalible.");
+    EXPECT_TRUE(dialogs.texts("error").empty());
+}
+
 } // namespace

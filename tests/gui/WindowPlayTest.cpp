@@ -13,6 +13,9 @@ namespace {
 // White to move mates at once with d1h5xf7; the computer plays Black.
 const char* const MATE_IN_ONE = "[]\n[Black \"Morvain v1.51\"]\n\n\n1. e2e4 e7e5\n2. f1c4 b8c6\n3. d1h5 g8f6\n";
 const char* const TEN_MOVES = "[]\n[]\n\n\n1. e2e4 e7e5\n2. g1f3 b8c6\n3. f1b5 a7a6\n4. b5a4 g8f6\n5. e1g1 f8e7\n";
+// Set up with Black to move; four moves follow.
+const char* const SET_UP_FEN = "r3k2r/pppq1ppp/2n2n2/3pp3/3PP3/2N2N2/PPPQ1PPP/R3K2R b KQkq - 4 8";
+const std::string SET_UP_GAME = std::string("[]\n[]\n[FEN \"") + SET_UP_FEN + "\"]\n\n\n8. h7h6 h2h3\n9. g7g6 g2g3\n";
 
 class WindowPlayTest : public guitest::WindowFixture {
 protected:
@@ -43,6 +46,7 @@ protected:
         game->getEngine().setLevelMode(LevelMode::TIME);
         game->getEngine().setLevel(0, 3600000, 0);
     }
+    enum ReplayButton { BEGIN, PREVIOUS, STOP, PLAY, NEXT, END };
     void clickReplayButton(int button)
     {
         int s = panel().panelLayout().squareSize;
@@ -243,6 +247,56 @@ TEST_F(WindowPlayTest, WatchAndAnalyseChosenWhileTheComputerThinksPlayOnByThemse
         dialogs.whileOpen(nullptr);
         EXPECT_TRUE(panel().isPlaying());
         EXPECT_TRUE(guitest::waitFor([&] { return plies() >= 3; }, 30000)) << plies();
+        ui.reset();
+        game = depthOneGame(2);
+    }
+}
+
+// A move dropped by hand while a game is watched or analysed starts the
+// computer. Until its search has ended the replay buttons but STOP are
+// refused, and so are the menus' actions on the boards; STOP ends the search,
+// its move is played, and the buttons walk the game again.
+TEST_F(WindowPlayTest, WhileTheComputerThinksInWatchOrAnalyseOnlyStopTouchesTheBoards)
+{
+    for (FileMenuItem item : { FileMenuItem::LOAD_REPLAY, FileMenuItem::ANALYSE_GAME }) {
+        SCOPED_TRACE(static_cast<int>(item));
+        open();
+        choose(item, "setup.pgn", SET_UP_GAME);
+        clickReplayButton(STOP);
+        ASSERT_TRUE(guitest::waitFor([&] { return !panel().isAnimating(); }));
+        ASSERT_EQ(plies(), 1);
+        thinkLong();
+        drag("a2", "a3");
+        ASSERT_TRUE(guitest::waitFor([&] { return game->getEngine().isSearching(); }));
+        ASSERT_EQ(plies(), 2);
+        dialogs.clear();
+        const int buttons[] = { PREVIOUS, NEXT, PREVIOUS, NEXT, BEGIN, END, PLAY };
+        for (int button : buttons) {
+            clickReplayButton(button);
+            EXPECT_EQ(plies(), 2) << "button " << button;
+        }
+        EXPECT_FALSE(panel().isPlaying());
+        EXPECT_EQ(
+            dialogs.texts("information"), std::vector<std::string>(std::size(buttons), GameController::REPLAY_REFUSAL));
+        dialogs.clear();
+        QAction* gameInfo = item == FileMenuItem::LOAD_REPLAY ? window().watchItem(WatchMenuItem::GAME_INFO)
+                                                              : window().analyseItem(AnalyseMenuItem::GAME_INFO);
+        trigger(gameInfo);
+        EXPECT_EQ(dialogs.texts("information"), std::vector<std::string>({ GameController::THINKING_REFUSAL }));
+        EXPECT_TRUE(game->getEngine().isSearching());
+
+        clickReplayButton(STOP);
+        EXPECT_TRUE(controller().isIdle());
+        EXPECT_EQ(plies(), 3);
+        EXPECT_TRUE(gametest::workersInStep(*game));
+        clickReplayButton(PREVIOUS);
+        EXPECT_EQ(plies(), 2);
+        EXPECT_EQ(controller().pieceAt(0, 2), 'P');
+        clickReplayButton(BEGIN);
+        EXPECT_EQ(game->getPosition(0).toFen(), SET_UP_FEN);
+        clickReplayButton(END);
+        EXPECT_EQ(plies(), 4);
+        EXPECT_TRUE(gametest::workersInStep(*game));
         ui.reset();
         game = depthOneGame(2);
     }
