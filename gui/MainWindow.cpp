@@ -51,9 +51,15 @@ QAction* MainWindow::addItem(QMenu* menu, const char* text, bool checkable, QAct
     action->setCheckable(checkable);
     if (group)
         group->addAction(action);
+    connectToActions(action);
+    return action;
+}
+
+void MainWindow::connectToActions(QAction* action)
+{
+    // A menu action that fails is reported, and the window goes on.
     connect(action, &QAction::triggered, this,
         [this, action] { UserAction::run([this, action] { actionPerformed(action); }); });
-    return action;
 }
 
 void MainWindow::buildGameBar()
@@ -86,8 +92,7 @@ void MainWindow::buildGameBar()
         choices.windowData[ordinal(MenuGroup::CLOCK1_ITEMS) + clock] = 1;
         playerItems[entry] = players->addMenu(clockMenu);
         QAction* submenu = playerItems[entry];
-        connect(submenu, &QAction::triggered, this,
-            [this, submenu] { UserAction::run([this, submenu] { actionPerformed(submenu); }); });
+        connectToActions(submenu);
     }
 
     // Step 8. Level
@@ -156,8 +161,7 @@ void MainWindow::buildModeBars()
         QAction* entry = edit->addMenu(submenu);
         editItems[submenu == castling ? ordinal(EditMenuItem::CASTLING_FLAGS) : ordinal(EditMenuItem::EN_PASSANT)]
             = entry;
-        connect(entry, &QAction::triggered, this,
-            [this, entry] { UserAction::run([this, entry] { actionPerformed(entry); }); });
+        connectToActions(entry);
     }
     edit->addSeparator();
     for (int i = ordinal(EditMenuItem::CLEAR_BOARD); i < countOf<EditMenuItem>(); ++i) {

@@ -84,6 +84,8 @@ private:
     using MenuBar = std::vector<QMenu*>;
 
     QAction* addItem(QMenu* menu, const char* text, bool checkable = false, QActionGroup* group = nullptr);
+    // Its triggers go to actionPerformed.
+    void connectToActions(QAction* action);
     void buildGameBar();
     void buildModeBars();
     void selectStartLevel();
